@@ -1,0 +1,22 @@
+# Warnings and sanitizers applied to every target of ours through pimoro_options().
+add_library(pimoro_options INTERFACE)
+target_compile_options(pimoro_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast -Wundef
+  -Wdouble-promotion)
+if(PIMORO_WERROR)
+  target_compile_options(pimoro_options INTERFACE -Werror)
+endif()
+if(PIMORO_SANITIZE)
+  target_compile_options(pimoro_options INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(pimoro_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# add_unit_test(name source...): a GoogleTest binary linked to the given libraries, run by ctest.
+function(add_unit_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pimoro_options)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "PIMORO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()

@@ -1,0 +1,181 @@
+#include "ExchangeFile.h"
+
+#include "Reader.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace JwwGaibu {
+
+TOutLines OutLines;
+std::int32_t OutCount;
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(
+      std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+// Anything at the path that is not a folder counts as a file.
+bool IsFile(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(p, ec);
+  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
+}
+
+// Hands one line to the reader; false when it marks the end of the file.
+using TSink = void (*)(std::string_view);
+
+bool HandOn(TSink sink, std::string_view line, std::string& noCr) {
+  if (!line.empty() && line.front() == '\x1A')
+    return false;
+  // CR before LF belongs to the line end and a lone CR is dropped: either way no CR stays.
+  if (std::memchr(line.data(), '\r', line.size()) == nullptr) {
+    sink(line);
+    return true;
+  }
+  noCr.clear();
+  for (const char c : line)
+    if (c != '\r')
+      noCr.push_back(c);
+  sink(noCr);
+  return true;
+}
+
+bool ReadLines(std::filebuf& file, TSink sink) {
+  std::string chunk(kChunk, '\0');
+  std::string pending; // the start of a line that runs past the chunk
+  std::string noCr;
+  for (;;) {
+    const auto got = static_cast<std::size_t>(file.sgetn(chunk.data(), kChunk));
+    if (got == 0)
+      break;
+    std::string_view rest(chunk.data(), got);
+    for (;;) {
+      const std::size_t nl = rest.find('\n');
+      if (nl == std::string_view::npos) {
+        pending.append(rest);
+        break;
+      }
+      bool more;
+      if (pending.empty()) {
+        more = HandOn(sink, rest.substr(0, nl), noCr);
+      } else {
+        pending.append(rest.substr(0, nl));
+        more = HandOn(sink, pending, noCr);
+        pending.clear();
+      }
+      if (!more)
+        return true;
+      rest.remove_prefix(nl + 1);
+    }
+  }
+  if (!pending.empty())
+    HandOn(sink, pending, noCr);
+  return true;
+}
+
+// Collects file bytes and hands them to the file in large blocks.
+class TBlockWriter {
+public:
+  explicit TBlockWriter(std::filebuf& file) : File_(file) { Buf_.reserve(kChunk); }
+  void Put(std::string_view bytes) {
+    if (Buf_.size() + bytes.size() > kChunk)
+      Flush();
+    Buf_.append(bytes);
+  }
+  bool Flush() {
+    const auto n = static_cast<std::streamsize>(Buf_.size());
+    Ok_ = Ok_ && File_.sputn(Buf_.data(), n) == n;
+    Buf_.clear();
+    return Ok_;
+  }
+
+private:
+  std::filebuf& File_;
+  std::string Buf_;
+  bool Ok_ = true;
+};
+
+bool WriteLines(std::filebuf& file) {
+  TBlockWriter out(file);
+  static constexpr std::string_view kEnd = "\r\n";
+  if (OutCount == 0) {
+    out.Put("hq");
+    out.Put(kEnd);
+    return out.Flush();
+  }
+  for (std::int32_t i = 0; i < OutCount; ++i) {
+    const std::string_view line = OutLines[i];
+    out.Put(line);
+    // A line ending in a double quote carries its text on the next buffered line.
+    if (!line.empty() && line.back() == '"') {
+      if (i + 1 == OutCount)
+        break;
+      out.Put(OutLines[++i]);
+    }
+    out.Put(kEnd);
+  }
+  return out.Flush();
+}
+
+} // namespace
+
+bool ReadExchangeFile(std::string_view path) { return ReadExchangeLines(path, ParseLine); }
+
+bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
+  const auto p = PathOf(path);
+  if (!IsFile(p))
+    return false;
+  std::filebuf file;
+  try {
+    if (file.open(p, std::ios::in | std::ios::binary) == nullptr)
+      return false;
+    const bool ok = ReadLines(file, sink);
+    file.close();
+    return ok;
+  } catch (...) { // a read error, an overflowing number or no memory: keep what was read
+    file.close();
+    return false;
+  }
+}
+
+bool WriteExchangeFile(std::string_view path) {
+  const auto p = PathOf(path);
+  std::filebuf file;
+  bool ok = false;
+  try {
+    ok = file.open(p, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr &&
+         WriteLines(file);
+  } catch (...) {
+    ok = false;
+  }
+  if (file.is_open() && file.close() == nullptr)
+    ok = false;
+  if (!ok && IsFile(p)) {
+    std::error_code ec;
+    std::filesystem::remove(p, ec);
+  }
+  return ok;
+}
+
+void OutLine(std::string_view text) {
+  ++OutCount;
+  auto& ends = OutLines.Ends_;
+  if (OutCount % 1000 == 1)
+    ends.resize(static_cast<std::size_t>(OutCount) + 999);
+  OutLines.Bytes_.append(text.substr(0, kMaxOutLineBytes));
+  ends[static_cast<std::size_t>(OutCount) - 1] = OutLines.Bytes_.size();
+}
+
+void DiscardOutput() {
+  OutCount = 0;
+  std::string().swap(OutLines.Bytes_);
+  std::vector<std::size_t>().swap(OutLines.Ends_);
+}
+
+} // namespace JwwGaibu

@@ -1,0 +1,7 @@
+// The exchange library: drawing model, exchange file, reader and writer.
+#pragma once
+
+#include "ExchangeFile.h"
+#include "Model.h"
+#include "Reader.h"
+#include "Writer.h"

@@ -1,0 +1,200 @@
+#include "Model.h"
+
+#include "ExchangeFile.h"
+
+#include <algorithm>
+
+namespace JwwGaibu {
+
+std::vector<TJwwEntLine> Lines;
+std::vector<TJwwEntCircle> Circles;
+std::vector<TJwwEntArc> Arcs;
+std::vector<TJwwEntText> Texts;
+std::vector<TJwwEntPoint> Points;
+std::vector<TJwwEntMarker> Markers;
+std::vector<TJwwEntDim> Dims;
+std::vector<TJwwEntBlk> Blocks;
+std::vector<TJwwEntSolid2> Solids2;
+std::vector<TJwwEntSolid3> Solids3;
+std::vector<TJwwEntSolid4> Solids4;
+std::vector<TJwwEntSc> Scs;
+std::vector<TJwwEntSe> Ses;
+std::vector<TJwwEntSo> Sos;
+std::vector<TJwwEntSg> Sgs;
+std::int32_t LineCount, CircleCount, ArcCount, TextCount, PointCount, MarkerCount, DimCount,
+    BlockCount, Solid2Count, Solid3Count, Solid4Count, ScCount, SeCount, SoCount, SgCount;
+
+std::vector<TJwwEntRef> EntList;
+std::int32_t EntCount;
+
+double HkValue;
+std::string FileParam;
+double LayerGroupScales[16];
+double PaperWidth, PaperHeight;
+TJwwTextPreset TextPresets[11];
+bool BzFlag;
+double HnValues[4];
+
+std::int32_t InitLayerGroup, InitLayer, InitLineColor, InitLineType, InitLineWidth, InitTextKind,
+    InitTextColor;
+double InitTextWidth, InitTextHeight, InitTextSpacing;
+std::string InitFontName;
+
+std::vector<TJwwHp> HpPoints;
+std::int32_t HpCount;
+
+std::vector<std::int32_t> LayerGroupValues;
+std::vector<std::string> LayerGroupNames;
+std::vector<std::int32_t> LayerValues;
+std::vector<std::string> LayerNames;
+
+bool FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLineWidth, FreshTextKind,
+    FreshTextCc, FreshFontName, FreshPointColor, FreshRgbColor;
+
+std::int32_t CurHhpNo, CurLayerGroup, CurLayer, CurLineColor, CurLineType, CurLineWidth,
+    CurTextKind, CurTextColor, CurTextCc, CurZFlags, CurPointColor, CurRgbColor;
+double CurTextWidth, CurTextHeight, CurTextSpacing;
+std::string CurFontName;
+
+std::int32_t PlGroupCount;
+bool InPolyline, InDimension;
+TJwwEntLine PendingDimLine;
+
+namespace {
+
+// Empties a vector and gives its storage back.
+template <class T> void Release(std::vector<T>& v) { std::vector<T>().swap(v); }
+
+template <class T> void Reset(std::vector<T>& v, std::size_t length) {
+  Release(v);
+  v.resize(length);
+}
+
+// The current attributes that the writer restarts from, shared by both resets.
+void DefaultCurrentAttributes() {
+  CurLayerGroup = 0;
+  CurLayer = 0;
+  CurLineColor = 1;
+  CurLineType = 1;
+  CurLineWidth = 0;
+  CurTextKind = 1;
+  CurTextWidth = 2.0;
+  CurTextHeight = 2.0;
+  CurTextSpacing = 0.0;
+  CurTextColor = 1;
+  CurTextCc = 0;
+  CurFontName = kDefaultFontName;
+  CurPointColor = 1;
+  CurRgbColor = 0;
+}
+
+void ReleaseArrays() {
+  Release(Lines);
+  Release(Circles);
+  Release(Arcs);
+  Release(Texts);
+  Release(Points);
+  Release(Markers);
+  Release(Dims);
+  Release(Blocks);
+  Release(Solids2);
+  Release(Solids3);
+  Release(Solids4);
+  Release(Scs);
+  Release(Ses);
+  Release(Sos);
+  Release(Sgs);
+  Release(EntList);
+}
+
+} // namespace
+
+void InitDrawing() {
+  ReleaseArrays();
+  LineCount = CircleCount = ArcCount = TextCount = PointCount = MarkerCount = DimCount =
+      BlockCount = Solid2Count = Solid3Count = Solid4Count = ScCount = SeCount = SoCount =
+          SgCount = 0;
+  EntCount = 0;
+
+  HkValue = 0.0;
+  FileParam.clear();
+  std::fill(std::begin(LayerGroupScales), std::end(LayerGroupScales), 1.0);
+  PaperWidth = 1189.0;
+  PaperHeight = 841.0;
+  std::fill(std::begin(TextPresets), std::end(TextPresets), TJwwTextPreset{});
+  BzFlag = false;
+  std::fill(std::begin(HnValues), std::end(HnValues), 0.0);
+
+  InitLayerGroup = 0;
+  InitLayer = 0;
+  InitLineColor = 1;
+  InitLineType = 1;
+  InitLineWidth = 0;
+  InitTextKind = 1;
+  InitTextWidth = 2.0;
+  InitTextHeight = 2.0;
+  InitTextSpacing = 0.0;
+  InitTextColor = 1;
+  InitFontName.clear();
+
+  Reset(HpPoints, 100);
+  HpCount = 0;
+  Reset(LayerGroupValues, 16);
+  Reset(LayerGroupNames, 16);
+  Reset(LayerValues, 256);
+  Reset(LayerNames, 256);
+
+  FreshLayerGroup = FreshLayer = FreshLineColor = FreshLineType = FreshLineWidth = FreshTextKind =
+      true;
+  FreshTextCc = FreshFontName = FreshPointColor = FreshRgbColor = false;
+
+  CurHhpNo = 0;
+  CurZFlags = 0;
+  DefaultCurrentAttributes();
+
+  PlGroupCount = 0;
+  InPolyline = false;
+  InDimension = false;
+  PendingDimLine = TJwwEntLine{};
+  PendingDimLine.Color = 1;
+  PendingDimLine.LineType = 1;
+  PendingDimLine.X2 = 1.0;
+
+  DiscardOutput();
+}
+
+void ResetOutputState() {
+  FreshLayerGroup = FreshLayer = FreshLineColor = FreshLineType = FreshLineWidth = FreshTextKind =
+      FreshTextCc = FreshFontName = FreshPointColor = FreshRgbColor = true;
+  DefaultCurrentAttributes();
+}
+
+void FreeDrawing() {
+  ReleaseArrays();
+  Release(HpPoints);
+  Release(LayerGroupValues);
+  Release(LayerGroupNames);
+  Release(LayerValues);
+  Release(LayerNames);
+  DiscardOutput();
+}
+
+void AddEnt(std::int32_t kind, std::int32_t index) {
+  GrowBlock(EntList, EntCount) = TJwwEntRef{kind, index};
+}
+
+void StampAttr(TJwwEntAttr& rec) {
+  rec.HhpNo = CurHhpNo;
+  rec.LayerGroup = CurLayerGroup;
+  rec.Layer = CurLayer;
+  rec.Color = CurLineColor;
+  rec.LineType = CurLineType;
+  rec.LineWidth = CurLineWidth;
+  rec.ZFlags = CurZFlags;
+}
+
+void StoreField(std::string& dst, std::string_view src) {
+  dst.assign(src.substr(0, kMaxFieldBytes));
+}
+
+} // namespace JwwGaibu

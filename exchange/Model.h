@@ -1,0 +1,231 @@
+// The drawing model: entity records, the order list and the drawing state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace JwwGaibu {
+
+// Longest text or font name an entity record keeps, in bytes.
+inline constexpr std::size_t kMaxFieldBytes = 255;
+
+// Entity kind codes as the order list stores them.
+enum : std::int32_t {
+  kKindNone = 0,
+  kKindLine = 1,
+  kKindCircle = 2,
+  kKindArc = 3,
+  kKindText = 4,
+  kKindPoint = 5,
+  kKindMarker = 6,
+  kKindDim = 7,
+  kKindBlk = 8,
+  kKindSolid2 = 9,
+  kKindSolid3 = 10,
+  kKindSolid4 = 11,
+  kKindSc = 12,
+  kKindSe = 13,
+  kKindSo = 14,
+  kKindSg = 15,
+};
+
+// The seven attribute fields every entity record begins with.
+struct TJwwEntAttr {
+  std::int32_t HhpNo = 0;
+  std::int32_t LayerGroup = 0;
+  std::int32_t Layer = 0;
+  std::int32_t Color = 0;
+  std::int32_t LineType = 0;
+  std::int32_t LineWidth = 0;
+  std::int32_t ZFlags = 0; // bit 0 "z1" .. bit 4 "z5"
+};
+
+struct TJwwEntLine : TJwwEntAttr {
+  std::int32_t PlGroup = 0; // polyline number from 1, 0 outside a polyline
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+struct TJwwEntCircle : TJwwEntAttr {
+  double Cx = 0, Cy = 0, R = 0;
+};
+
+struct TJwwEntArc : TJwwEntAttr {
+  double Cx = 0, Cy = 0, R = 0, StartAngle = 0, EndAngle = 0, Flatness = 0, Tilt = 0;
+};
+
+struct TJwwEntText : TJwwEntAttr {
+  std::int32_t TextType = 0; // 0 "ch" .. 9 "c2"
+  std::int32_t TextCc = 0;
+  std::int32_t TextKind = 0; // 0 custom size, 1..10 preset
+  double TextWidth = 0, TextHeight = 0, TextSpacing = 0;
+  double X = 0, Y = 0, Dx = 0, Dy = 0;
+  std::string FontName; // at most kMaxFieldBytes, Shift_JIS bytes
+  std::string Text;     // at most kMaxFieldBytes, Shift_JIS bytes
+};
+
+struct TJwwEntPoint : TJwwEntAttr {
+  double X = 0, Y = 0;
+};
+
+struct TJwwEntMarker : TJwwEntAttr {
+  double X = 0, Y = 0, Scale = 0, Angle = 0;
+  std::int32_t MarkKind = 0;
+};
+
+struct TJwwEntDim : TJwwEntAttr {
+  TJwwEntLine DimLine;
+  TJwwEntText DimText;
+};
+
+struct TJwwEntBlk : TJwwEntAttr {
+  double X = 0, Y = 0;
+  std::string BlockName; // any length
+};
+
+struct TJwwEntSolid2 : TJwwEntAttr {
+  std::int32_t RgbColor = 0;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+};
+
+struct TJwwEntSolid3 : TJwwEntAttr {
+  std::int32_t RgbColor = 0;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
+};
+
+struct TJwwEntSolid4 : TJwwEntAttr {
+  std::int32_t RgbColor = 0;
+  double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0, X4 = 0, Y4 = 0;
+};
+
+struct TJwwEntSc : TJwwEntAttr {
+  std::int32_t RgbColor = 0;
+  double V1 = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, V6 = 0, V7 = 0;
+  std::int32_t Code = 0;
+};
+using TJwwEntSe = TJwwEntSc;
+
+struct TJwwEntSo : TJwwEntAttr {
+  std::int32_t RgbColor = 0;
+  double V1 = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, V6 = 0, V7 = 0, V8 = 0;
+};
+using TJwwEntSg = TJwwEntSo;
+
+// One order-list entry: the kind and the index in that kind's array.
+struct TJwwEntRef {
+  std::int32_t Kind = 0;
+  std::int32_t Index = 0;
+};
+
+struct TJwwTextPreset {
+  double Width = 3.0, Height = 3.0, Spacing = 0.0;
+  std::int32_t Color = 2;
+};
+
+struct TJwwHp {
+  std::uint8_t Used = 0;
+  double X = 0, Y = 0;
+  std::int32_t HpKind = 0; // 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
+};
+
+// Entity arrays: the length of each follows the 1000-slot block rule; the count says how many
+// records are valid.
+extern std::vector<TJwwEntLine> Lines;
+extern std::vector<TJwwEntCircle> Circles;
+extern std::vector<TJwwEntArc> Arcs;
+extern std::vector<TJwwEntText> Texts;
+extern std::vector<TJwwEntPoint> Points;
+extern std::vector<TJwwEntMarker> Markers;
+extern std::vector<TJwwEntDim> Dims;
+extern std::vector<TJwwEntBlk> Blocks;
+extern std::vector<TJwwEntSolid2> Solids2;
+extern std::vector<TJwwEntSolid3> Solids3;
+extern std::vector<TJwwEntSolid4> Solids4;
+extern std::vector<TJwwEntSc> Scs;
+extern std::vector<TJwwEntSe> Ses;
+extern std::vector<TJwwEntSo> Sos;
+extern std::vector<TJwwEntSg> Sgs;
+extern std::int32_t LineCount, CircleCount, ArcCount, TextCount, PointCount, MarkerCount, DimCount,
+    BlockCount, Solid2Count, Solid3Count, Solid4Count, ScCount, SeCount, SoCount, SgCount;
+
+// The order list, in input order.
+extern std::vector<TJwwEntRef> EntList;
+extern std::int32_t EntCount;
+
+// Header values.
+extern double HkValue;
+extern std::string FileParam;
+extern double LayerGroupScales[16];
+extern double PaperWidth, PaperHeight;
+extern TJwwTextPreset TextPresets[11]; // index 1..10
+extern bool BzFlag;
+extern double HnValues[4];
+
+// Initial attributes: the first value of each seen in the input.
+extern std::int32_t InitLayerGroup, InitLayer, InitLineColor, InitLineType, InitLineWidth,
+    InitTextKind, InitTextColor;
+extern double InitTextWidth, InitTextHeight, InitTextSpacing;
+extern std::string InitFontName;
+
+// Numbered points, index 1..99 used.
+extern std::vector<TJwwHp> HpPoints;
+extern std::int32_t HpCount;
+
+// Layer tables; layers at index group * 16 + layer.
+extern std::vector<std::int32_t> LayerGroupValues;
+extern std::vector<std::string> LayerGroupNames;
+extern std::vector<std::int32_t> LayerValues;
+extern std::vector<std::string> LayerNames;
+
+// Fresh flags: while reading, no value seen yet; while writing, the next value must be written.
+extern bool FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLineWidth,
+    FreshTextKind, FreshTextCc, FreshFontName, FreshPointColor, FreshRgbColor;
+
+// Current attributes: in force while reading, last written while writing.
+extern std::int32_t CurHhpNo, CurLayerGroup, CurLayer, CurLineColor, CurLineType, CurLineWidth,
+    CurTextKind, CurTextColor, CurTextCc, CurZFlags, CurPointColor, CurRgbColor;
+extern double CurTextWidth, CurTextHeight, CurTextSpacing;
+extern std::string CurFontName;
+
+// Grouping modes of the reader.
+extern std::int32_t PlGroupCount;
+extern bool InPolyline, InDimension;
+extern TJwwEntLine PendingDimLine;
+
+// "<ＭＳ ゴシック>" in Shift_JIS: the font name in force before any "cn$" line.
+inline constexpr std::string_view kDefaultFontName =
+    "<\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e>";
+
+// Every variable of the model to its default, every array and the output buffer empty.
+void InitDrawing();
+// Fresh flags true and the current attributes back to their defaults, for the writer.
+void ResetOutputState();
+// Releases the storage of the arrays, tables and output buffer; counts stay as they are.
+void FreeDrawing();
+
+// Appends {kind, index} to the order list.
+void AddEnt(std::int32_t kind, std::int32_t index);
+// Copies the seven current attributes into a record.
+void StampAttr(TJwwEntAttr& rec);
+
+// Raises count by one, grows the array by the block rule and returns the new record (zeroed).
+template <class T> T& GrowBlock(std::vector<T>& array, std::int32_t& count) {
+  ++count;
+  if (count % 1000 == 1)
+    array.resize(static_cast<std::size_t>(count) + 999); // resize grows capacity geometrically
+  return array[static_cast<std::size_t>(count) - 1];
+}
+
+// Appends a record of the given kind by the entity sequence: order entry, count, stamp.
+template <class T> T& AppendEnt(std::int32_t kind, std::vector<T>& array, std::int32_t& count) {
+  AddEnt(kind, count);
+  T& rec = GrowBlock(array, count);
+  StampAttr(rec);
+  return rec;
+}
+
+// Stores the first kMaxFieldBytes bytes of src into dst.
+void StoreField(std::string& dst, std::string_view src);
+
+} // namespace JwwGaibu

@@ -1,0 +1,142 @@
+#include "Model.h"
+#include "MyFunc.h"
+#include "Reader.h"
+
+#include <string>
+
+namespace JwwGaibu {
+
+using MyFunc::StrToFloatSafe;
+using MyFunc::StrToIntSafe;
+
+namespace {
+
+// The first value seen of an attribute also becomes its initial value.
+void TakeFirst(bool& fresh, std::int32_t& init, std::int32_t value) {
+  if (fresh) {
+    init = value;
+    fresh = false;
+  }
+}
+
+// The third byte of token 0 as one hexadecimal digit; 0 when it is none or missing.
+std::int32_t HexDigit(std::string_view t) {
+  return StrToIntSafe("$" + std::string(t.substr(2, 1)));
+}
+
+std::size_t LayerIndex() {
+  return static_cast<std::size_t>(CurLayerGroup * 16 + CurLayer);
+}
+
+} // namespace
+
+void RuleLgn(const TTokens& tk) {
+  LayerGroupNames[static_cast<std::size_t>(CurLayerGroup)] = tk[0].substr(3);
+}
+
+void RuleLyn(const TTokens& tk) {
+  LayerNames[LayerIndex()] = tk[0].substr(3);
+}
+
+void RuleLg(const TTokens& tk) {
+  const std::int32_t group = HexDigit(tk[0]);
+  TakeFirst(FreshLayerGroup, InitLayerGroup, group);
+  CurLayerGroup = group;
+  if (tk.Count >= 2)
+    LayerGroupValues[static_cast<std::size_t>(group)] = StrToIntSafe(tk[1]);
+}
+
+void RuleLy(const TTokens& tk) {
+  const std::int32_t layer = HexDigit(tk[0]);
+  TakeFirst(FreshLayer, InitLayer, layer);
+  CurLayer = layer;
+  if (tk.Count >= 2)
+    LayerValues[LayerIndex()] = StrToIntSafe(tk[1]);
+}
+
+void RuleLc(const TTokens& tk) {
+  const std::int32_t color = StrToIntSafe(tk[0].substr(2));
+  TakeFirst(FreshLineColor, InitLineColor, color);
+  CurLineColor = color;
+  if (color == 10 && tk.Count >= 2)
+    CurRgbColor = StrToIntSafe(tk[1]);
+}
+
+void RuleLt(const TTokens& tk) {
+  const std::int32_t type = StrToIntSafe(tk[0].substr(2));
+  TakeFirst(FreshLineType, InitLineType, type);
+  CurLineType = type;
+}
+
+void RuleLw(const TTokens& tk) {
+  const std::int32_t width = StrToIntSafe(tk[0].substr(2));
+  TakeFirst(FreshLineWidth, InitLineWidth, width);
+  CurLineWidth = width;
+}
+
+void RuleFontName(const TTokens& tk) {
+  const std::string_view name = tk[0].substr(3);
+  if (InitFontName.empty())
+    InitFontName = name;
+  CurFontName = name;
+}
+
+void RuleCn(const TTokens& tk) {
+  const std::int32_t kind = StrToIntSafe(tk[0].substr(2));
+  const bool custom = kind == 0 && tk.Count >= 5;
+  double width = 0, height = 0, spacing = 0;
+  std::int32_t color = 0;
+  if (custom) {
+    width = StrToFloatSafe(tk[1]);
+    height = StrToFloatSafe(tk[2]);
+    spacing = StrToFloatSafe(tk[3]);
+    color = StrToIntSafe(tk[4]);
+  }
+  if (FreshTextKind) {
+    InitTextKind = kind;
+    if (custom) {
+      InitTextWidth = width;
+      InitTextHeight = height;
+      InitTextSpacing = spacing;
+      InitTextColor = color;
+    }
+    FreshTextKind = false;
+  }
+  CurTextKind = kind;
+  if (custom) {
+    CurTextWidth = width;
+    CurTextHeight = height;
+    CurTextSpacing = spacing;
+    CurTextColor = color;
+  }
+}
+
+void RuleCc(const TTokens& tk) {
+  const std::int32_t cc = StrToIntSafe(tk[0].substr(2, 1));
+  CurTextCc = cc >= 0 && cc <= 8 ? cc : 0;
+}
+
+void RuleZ(const TTokens& tk) {
+  CurZFlags |= 1 << (tk[0][1] - '1');
+}
+
+void RulePn(const TTokens& tk) {
+  CurPointColor = StrToIntSafe(tk[0].substr(2));
+}
+
+void RuleHhp(const TTokens& tk) {
+  const std::string_view t = tk[0];
+  std::size_t end = t.size();
+  // A suffix counts from the fifth byte on; each is looked up at its first occurrence only.
+  constexpr std::string_view kSuffixes[] = {"ch", "ci", "ln"};
+  for (const std::string_view suffix : kSuffixes) {
+    const std::size_t at = FindSjis(t, suffix);
+    if (at != std::string_view::npos && at >= 4) {
+      end = at;
+      break;
+    }
+  }
+  CurHhpNo = StrToIntSafe(t.substr(3, end - 3));
+}
+
+} // namespace JwwGaibu

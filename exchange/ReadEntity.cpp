@@ -1,0 +1,176 @@
+#include "Model.h"
+#include "MyFunc.h"
+#include "Reader.h"
+
+#include <algorithm>
+
+namespace JwwGaibu {
+
+using MyFunc::StrToFloatSafe;
+using MyFunc::StrToIntSafe;
+
+namespace {
+
+// Text commands in the order of their TextType.
+constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
+                                              "cp", "ct", "ck", "cz", "c2"};
+
+// The place and direction of a text line, tokens 1 to 4.
+struct TTextPlace {
+  double X, Y, Dx, Dy;
+};
+
+TTextPlace ReadTextPlace(const TTokens& tk) {
+  return {StrToFloatSafe(tk[1]), StrToFloatSafe(tk[2]), StrToFloatSafe(tk[3]),
+          StrToFloatSafe(tk[4])};
+}
+
+// Fills a stamped text record from the text attributes in force and its line.
+void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, std::string_view text) {
+  t.TextType = type;
+  t.TextCc = CurTextCc;
+  t.TextKind = CurTextKind;
+  if (CurTextKind >= 1 && CurTextKind <= 10) {
+    const TJwwTextPreset& preset = TextPresets[CurTextKind];
+    t.TextWidth = preset.Width;
+    t.TextHeight = preset.Height;
+    t.TextSpacing = preset.Spacing;
+    t.Color = preset.Color;
+  } else {
+    t.TextWidth = CurTextWidth;
+    t.TextHeight = CurTextHeight;
+    t.TextSpacing = CurTextSpacing;
+    t.Color = CurTextColor;
+  }
+  t.X = at.X;
+  t.Y = at.Y;
+  t.Dx = at.Dx;
+  t.Dy = at.Dy;
+  StoreField(t.FontName, CurFontName);
+  StoreField(t.Text, text);
+}
+
+} // namespace
+
+void EndEntity() {
+  CurZFlags = 0;
+  InPolyline = false;
+  InDimension = false;
+}
+
+void RulePl(const TTokens&) {
+  ++PlGroupCount;
+  InPolyline = true;
+  InDimension = false;
+}
+
+void RuleMsg(const TTokens&) {
+  InDimension = true;
+  InPolyline = false;
+}
+
+void RuleHash(const TTokens&) {
+  InPolyline = false;
+  InDimension = false;
+}
+
+void RuleCoordLine(const TTokens& tk) {
+  const double x1 = StrToFloatSafe(tk[0]);
+  const double y1 = StrToFloatSafe(tk[1]);
+  const double x2 = StrToFloatSafe(tk[2]);
+  const double y2 = StrToFloatSafe(tk[3]);
+  TJwwEntLine* line = &PendingDimLine;
+  if (InDimension) {
+    StampAttr(PendingDimLine);
+    PendingDimLine.PlGroup = 0;
+  } else {
+    line = &AppendEnt(kKindLine, Lines, LineCount);
+    line->PlGroup = InPolyline ? PlGroupCount : 0;
+  }
+  line->X1 = x1;
+  line->Y1 = y1;
+  line->X2 = x2;
+  line->Y2 = y2;
+  // A coordinate line keeps the polyline or dimension it belongs to going.
+  CurZFlags = 0;
+}
+
+void RuleCircle(const TTokens& tk) {
+  const double cx = StrToFloatSafe(tk[1]);
+  const double cy = StrToFloatSafe(tk[2]);
+  const double r = StrToFloatSafe(tk[3]);
+  TJwwEntCircle& c = AppendEnt(kKindCircle, Circles, CircleCount);
+  c.Cx = cx;
+  c.Cy = cy;
+  c.R = r;
+  EndEntity();
+}
+
+void RuleArc(const TTokens& tk) {
+  double v[7];
+  for (std::int32_t i = 0; i < 7; ++i)
+    v[i] = StrToFloatSafe(tk[i + 1]);
+  TJwwEntArc& a = AppendEnt(kKindArc, Arcs, ArcCount);
+  a.Cx = v[0];
+  a.Cy = v[1];
+  a.R = v[2];
+  a.StartAngle = v[3];
+  a.EndAngle = v[4];
+  a.Flatness = v[5];
+  a.Tilt = v[6];
+  EndEntity();
+}
+
+void RuleText(const TTokens& tk) {
+  const TTextPlace at = ReadTextPlace(tk);
+  const auto type = static_cast<std::int32_t>(
+      std::find(std::begin(kTextCommands), std::end(kTextCommands), tk[0]) -
+      std::begin(kTextCommands));
+  if (InDimension && tk[0] == "cs") {
+    TJwwEntDim& d = AppendEnt(kKindDim, Dims, DimCount);
+    d.DimLine = PendingDimLine;
+    d.DimLine.PlGroup = 0;
+    StampAttr(d.DimText);
+    FillText(d.DimText, type, at, tk[5]);
+  } else {
+    FillText(AppendEnt(kKindText, Texts, TextCount), type, at, tk[5]);
+  }
+  EndEntity();
+}
+
+void RulePoint(const TTokens& tk) {
+  const double x = StrToFloatSafe(tk[1]);
+  const double y = StrToFloatSafe(tk[2]);
+  TJwwEntPoint& p = AppendEnt(kKindPoint, Points, PointCount);
+  p.Color = CurPointColor;
+  p.X = x;
+  p.Y = y;
+  EndEntity();
+}
+
+void RuleMarker(const TTokens& tk) {
+  const double x = StrToFloatSafe(tk[1]);
+  const double y = StrToFloatSafe(tk[2]);
+  const double scale = StrToFloatSafe(tk[3]);
+  const double angle = StrToFloatSafe(tk[4]);
+  TJwwEntMarker& m = AppendEnt(kKindMarker, Markers, MarkerCount);
+  m.Color = CurPointColor;
+  m.X = x;
+  m.Y = y;
+  m.Scale = scale;
+  m.Angle = angle;
+  m.MarkKind = StrToIntSafe(tk[5]);
+  EndEntity();
+}
+
+void RuleBlock(const TTokens& tk) {
+  const double x = StrToFloatSafe(tk[1]);
+  const double y = StrToFloatSafe(tk[2]);
+  TJwwEntBlk& b = AppendEnt(kKindBlk, Blocks, BlockCount);
+  b.X = x;
+  b.Y = y;
+  b.BlockName = tk[3];
+  EndEntity();
+}
+
+} // namespace JwwGaibu

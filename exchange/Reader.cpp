@@ -1,0 +1,204 @@
+#include "Reader.h"
+
+#include <cstdint>
+
+namespace JwwGaibu {
+
+namespace {
+
+enum : std::uint8_t {
+  kLead = 1,  // first byte of a double-byte character
+  kBreak = 2, // ends a token while splitting: blank or tab
+  kDrop = 4,  // never kept: control bytes, 0xFE, 0xFF
+};
+
+constexpr std::array<std::uint8_t, 256> MakeByteClass() {
+  std::array<std::uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    std::uint8_t f = 0;
+    if (IsLeadByte(static_cast<unsigned char>(c)))
+      f |= kLead;
+    if (c == ' ' || c == '\t')
+      f |= kBreak;
+    if (c < 0x20 || c >= 0xFE)
+      f |= kDrop;
+    t[static_cast<std::size_t>(c)] = f;
+  }
+  return t;
+}
+
+constexpr std::array<std::uint8_t, 256> kByteClass = MakeByteClass();
+
+enum class TMatch : std::uint8_t { Equals, Begins, Contains, TextCommand, Any };
+
+struct TRow {
+  TMatch Match;
+  std::string_view Lit;
+  std::int32_t Tokens; // the token count the row asks for
+  bool Exactly;        // exactly Tokens, else Tokens or more
+  void (*Rule)(const TTokens&);
+};
+
+bool IsTextCommand(std::string_view t0) {
+  if (t0.size() != 2 || t0[0] != 'c')
+    return false;
+  constexpr std::string_view kSecond = "hvsropktz2";
+  return kSecond.find(t0[1]) != std::string_view::npos;
+}
+
+// clang-format off
+constexpr TRow kRows[] = {
+    {TMatch::Contains, "file=", 0, false, RuleFileParam}, //  1
+    {TMatch::Equals, "hk", 2, false, RuleHk},
+    {TMatch::Equals, "hs", 17, false, RuleHs},
+    {TMatch::Equals, "hzs", 3, false, RuleHzs},
+    {TMatch::Equals, "hcw", 11, false, RuleHcw},          //  5
+    {TMatch::Equals, "hch", 11, false, RuleHch},
+    {TMatch::Equals, "hcd", 11, false, RuleHcd},
+    {TMatch::Equals, "hcc", 11, false, RuleHcc},
+    {TMatch::Equals, "bz", 0, false, RuleBz},
+    {TMatch::Equals, "hn", 5, false, RuleHn},             // 10
+    {TMatch::Begins, "lgn", 0, false, RuleLgn},
+    {TMatch::Begins, "lyn", 0, false, RuleLyn},
+    {TMatch::Begins, "lg", 0, false, RuleLg},
+    {TMatch::Begins, "ly", 0, false, RuleLy},
+    {TMatch::Begins, "lc", 0, false, RuleLc},             // 15
+    {TMatch::Begins, "lt", 0, false, RuleLt},
+    {TMatch::Begins, "lw", 0, false, RuleLw},
+    {TMatch::Begins, "cn$", 0, false, RuleFontName},
+    {TMatch::Begins, "cn", 0, false, RuleCn},
+    {TMatch::Begins, "cc", 0, false, RuleCc},             // 20
+    {TMatch::Equals, "z1", 0, false, RuleZ},
+    {TMatch::Equals, "z2", 0, false, RuleZ},
+    {TMatch::Equals, "z3", 0, false, RuleZ},
+    {TMatch::Equals, "z4", 0, false, RuleZ},
+    {TMatch::Equals, "z5", 0, false, RuleZ},              // 25
+    {TMatch::Begins, "pn", 0, false, RulePn},
+    {TMatch::Equals, "pl", 0, false, RulePl},
+    {TMatch::Equals, "msg", 0, false, RuleMsg},
+    {TMatch::Equals, "#", 0, false, RuleHash},
+    {TMatch::Begins, "hp", 3, false, RuleHp},             // 30
+    {TMatch::Begins, "hhp", 0, false, RuleHhp},
+    {TMatch::Equals, "ci", 4, true, RuleCircle},
+    {TMatch::Equals, "ci", 8, false, RuleArc},
+    {TMatch::TextCommand, "", 6, false, RuleText},
+    {TMatch::Equals, "pt", 3, true, RulePoint},           // 35
+    {TMatch::Equals, "pt", 6, false, RuleMarker},
+    {TMatch::Equals, "BL", 4, false, RuleBlock},
+    {TMatch::Equals, "sl", 5, true, RuleSolid2},
+    {TMatch::Equals, "sl", 7, true, RuleSolid3},
+    {TMatch::Equals, "sl", 9, false, RuleSolid4},         // 40
+    {TMatch::Equals, "sc", 9, false, RuleSc},
+    {TMatch::Equals, "se", 9, false, RuleSe},
+    {TMatch::Equals, "so", 9, false, RuleSo},
+    {TMatch::Equals, "sg", 9, false, RuleSg},
+    {TMatch::Any, "", 4, true, RuleCoordLine},            // 45
+};
+// clang-format on
+
+constexpr std::int32_t kIgnoredRow = static_cast<std::int32_t>(std::size(kRows)) + 1;
+
+bool Matches(const TRow& row, std::string_view t0) {
+  switch (row.Match) {
+  case TMatch::Equals:
+    return t0 == row.Lit;
+  case TMatch::Begins:
+    return t0.starts_with(row.Lit);
+  case TMatch::Contains:
+    return FindSjis(t0, row.Lit) != std::string_view::npos;
+  case TMatch::TextCommand:
+    return IsTextCommand(t0);
+  case TMatch::Any:
+    return true;
+  }
+  return false;
+}
+
+bool CountFits(const TRow& row, std::int32_t count) {
+  return row.Exactly ? count == row.Tokens : count >= row.Tokens;
+}
+
+} // namespace
+
+TTokens Tokenize(std::string_view line, std::string& scratch) {
+  // Token bytes are a subsequence of the line's, so the scratch never needs more room.
+  scratch.resize(line.size());
+  char* const out = scratch.data();
+  TTokens tk;
+  std::size_t w = 0;
+  std::size_t start = 0;
+  std::size_t cur = 0;
+  bool splitting = true;
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = line[i];
+    const std::uint8_t cls = kByteClass[static_cast<unsigned char>(c)];
+    if (cls & kLead) {
+      if (i + 1 == n)
+        break; // a lead byte without its second byte is dropped
+      out[w++] = c;
+      out[w++] = line[++i];
+      continue;
+    }
+    if (splitting) {
+      if (c == '"') {
+        splitting = false;
+        continue;
+      }
+      if (c == '=') {
+        out[w++] = c;
+        splitting = false;
+        continue;
+      }
+      if (cls & kBreak) {
+        if (w == start)
+          continue;
+        tk.T[cur] = std::string_view(out + start, w - start);
+        if (++cur == kMaxTokens) { // what would follow the last token is dropped
+          tk.Count = kMaxTokens;
+          return tk;
+        }
+        start = w;
+        continue;
+      }
+    }
+    if (cls & kDrop)
+      continue;
+    out[w++] = c;
+  }
+  tk.T[cur] = std::string_view(out + start, w - start);
+  tk.Count = static_cast<std::int32_t>(cur) + 1;
+  return tk;
+}
+
+std::size_t FindSjis(std::string_view hay, std::string_view needle, std::size_t from) {
+  for (std::size_t i = from; i < hay.size();) {
+    if (hay.compare(i, needle.size(), needle) == 0)
+      return i;
+    i += IsLeadByte(static_cast<unsigned char>(hay[i])) ? 2u : 1u;
+  }
+  return std::string_view::npos;
+}
+
+std::int32_t DispatchRow(const TTokens& tk) {
+  const std::string_view t0 = tk[0];
+  if (tk.Count == 1 && t0.empty())
+    return 0;
+  std::int32_t number = 1;
+  for (const TRow& row : kRows) {
+    if (Matches(row, t0) && CountFits(row, tk.Count))
+      return number;
+    ++number;
+  }
+  return kIgnoredRow;
+}
+
+void ParseLine(std::string_view line) {
+  static std::string scratch; // kept between lines so its room is allocated once
+  const TTokens tk = Tokenize(line, scratch);
+  const std::int32_t row = DispatchRow(tk);
+  if (row >= 1 && row < kIgnoredRow)
+    kRows[static_cast<std::size_t>(row - 1)].Rule(tk);
+}
+
+} // namespace JwwGaibu

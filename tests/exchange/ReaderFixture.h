@@ -1,0 +1,61 @@
+// Helpers of the reader tests: exchange text into a fresh model, the order list as text.
+#pragma once
+
+#include "Model.h"
+#include "Reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace JwwGaibu {
+
+// Hands text to ParseLine, one line per '\n', into the model as it stands.
+inline void ReadMore(std::string_view text) {
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    ParseLine(text.substr(0, end));
+    if (end == std::string_view::npos)
+      return;
+    text.remove_prefix(end + 1);
+  }
+}
+
+// InitDrawing, then the text line by line.
+inline void Read(std::string_view text) {
+  InitDrawing();
+  ReadMore(text);
+}
+
+// The order list as "kind.index" entries separated by blanks, e.g. "2.0 1.0 2.1".
+inline std::string OrderText() {
+  std::string s;
+  for (std::int32_t i = 0; i < EntCount; ++i) {
+    const TJwwEntRef& e = EntList[static_cast<std::size_t>(i)];
+    if (!s.empty())
+      s += ' ';
+    s += std::to_string(e.Kind) + '.' + std::to_string(e.Index);
+  }
+  return s;
+}
+
+inline std::int32_t KindCount(std::int32_t kind) {
+  const std::int32_t counts[] = {0,          LineCount,   CircleCount, ArcCount,   TextCount,
+                                 PointCount, MarkerCount, DimCount,    BlockCount, Solid2Count,
+                                 Solid3Count, Solid4Count, ScCount,    SeCount,    SoCount,
+                                 SgCount};
+  return counts[kind];
+}
+
+// Every entry of kind 1..15 refers to an index below its kind's count.
+inline ::testing::AssertionResult OrderListValid() {
+  for (std::int32_t i = 0; i < EntCount; ++i) {
+    const TJwwEntRef& e = EntList[static_cast<std::size_t>(i)];
+    if (e.Kind >= 1 && e.Kind <= 15 && (e.Index < 0 || e.Index >= KindCount(e.Kind)))
+      return ::testing::AssertionFailure() << "entry " << i << " is " << OrderText();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+} // namespace JwwGaibu
