@@ -65,7 +65,7 @@ bool LeadingExponent(const char* intBegin, const char* intEnd, const char* fracB
   return false;
 }
 
-// Digits d1..dk without trailing zeros and the exponent E with value 0.d1..dk * 10^E.
+// Significant digits d1..dk and the exponent E of the value 0.d1..dk * 10^E.
 struct Decimal {
   std::array<char, 24> digits;
   int count;
@@ -101,8 +101,8 @@ Decimal RoundReal(double v) noexcept {
   const char* end =
       std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific).ptr;
   SplitScientific(buf.data(), end, d);
-  // The shortest round-trip digits, when short enough, are what rounding the value would give.
-  if (d.count <= kRealDigits) {
+  // Short round-trip digits of a normal double are its 15-digit rounding; subnormals are coarser.
+  if (d.count <= kRealDigits && v >= std::numeric_limits<double>::min()) {
     DropTrailingZeros(d);
     return d;
   }
@@ -347,7 +347,10 @@ std::string CleanText(std::string_view text) {
 
 bool IsBlankText(std::string_view text) noexcept {
   bool blank = true;
-  ForEachKept(text, [&](std::size_t, std::size_t) { return blank = false; });
+  ForEachKept(text, [&](std::size_t, std::size_t) {
+    blank = false;
+    return false;
+  });
   return blank;
 }
 

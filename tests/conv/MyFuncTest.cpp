@@ -263,8 +263,29 @@ TEST(FormatReal, NonFiniteWritesZero) {
   EXPECT_EQ(MyFunc::FormatReal(-std::numeric_limits<double>::infinity()), "0");
 }
 
-// The value rounded to 15 significant digits, half up on the 16th of 18, from printf's digits.
-double ReferenceRound15(double v) {
+// Digits without leading and trailing zeros, then the exponent of the first: "-0.0125" gives
+// "125e-2".
+std::string Canonical(std::string_view text) {
+  if (text.front() == '-')
+    text.remove_prefix(1);
+  int exponent = 0;
+  if (const auto e = text.find('E'); e != std::string_view::npos) {
+    exponent = std::stoi(std::string(text.substr(e + 1)));
+    text = text.substr(0, e);
+  }
+  const auto point = text.find('.');
+  const auto whole = static_cast<int>(point == std::string_view::npos ? text.size() : point);
+  std::string digits;
+  std::copy_if(text.begin(), text.end(), std::back_inserter(digits),
+               [](char c) { return c != '.'; });
+  const auto first = digits.find_first_not_of('0');
+  digits.erase(0, first);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return digits + "e" + std::to_string(exponent + whole - 1 - static_cast<int>(first));
+}
+
+// |v| rounded to 15 significant digits, half up on the 16th of printf's 18, in Canonical form.
+std::string ReferenceRound15(double v) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
   std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
@@ -276,14 +297,14 @@ double ReferenceRound15(double v) {
     while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
       digits[static_cast<std::size_t>(i--)] = '0';
     if (i < 0) {
-      digits = "1" + std::string(14, '0');
+      digits = "1";
       ++exponent;
     } else {
       ++digits[static_cast<std::size_t>(i)];
     }
   }
-  const std::string text = digits + "e" + std::to_string(exponent - 14);
-  return std::strtod(text.c_str(), nullptr);
+  digits.erase(digits.find_last_not_of('0') + 1);
+  return digits + "e" + std::to_string(exponent);
 }
 
 int SignificantDigits(std::string_view text) {
@@ -298,20 +319,30 @@ int SignificantDigits(std::string_view text) {
 TEST(FormatReal, RandomDoublesSweep) {
   // Above this the 15-digit text exceeds the largest double and reads back as overflow.
   constexpr double kLargestReadable = 1.79769313486231e308;
+  constexpr std::uint64_t kMantissaBits = (std::uint64_t{1} << 52) - 1;
   std::mt19937_64 random(20240601);
   std::uniform_real_distribution<double> ordinary(-10000.0, 10000.0);
   for (int i = 0; i < 300'000; ++i) {
-    const double v = i % 3 == 0 ? ordinary(random) : std::bit_cast<double>(random());
-    if (!std::isfinite(v) || std::fabs(v) > kLargestReadable)
+    double v = 0;
+    switch (i % 4) {
+    case 0:
+      v = ordinary(random);
+      break;
+    case 1:
+      v = std::bit_cast<double>(random() & (kMantissaBits | std::uint64_t{1} << 63));
+      break;
+    default:
+      v = std::bit_cast<double>(random());
+    }
+    if (v == 0 || !std::isfinite(v) || std::fabs(v) > kLargestReadable)
       continue;
     const std::string text = MyFunc::FormatReal(v);
     SCOPED_TRACE(text);
     ASSERT_LE(SignificantDigits(text), 15);
     ASSERT_LE(text.size(), MyFunc::kRealTextMax);
-    ASSERT_NE(text, "-0");
-    const double back = MyFunc::StrToFloatSafe(text);
-    ASSERT_EQ(back, std::copysign(ReferenceRound15(v), v));
-    ASSERT_EQ(MyFunc::FormatReal(back), text);
+    ASSERT_EQ(text.front() == '-', v < 0);
+    ASSERT_EQ(Canonical(text), ReferenceRound15(v));
+    ASSERT_EQ(MyFunc::FormatReal(MyFunc::StrToFloatSafe(text)), text);
   }
 }
 
@@ -373,7 +404,8 @@ TEST(FormatInt, RandomIntsRoundTrip) {
     const std::string text = MyFunc::FormatInt(n);
     ASSERT_EQ(text, std::to_string(n));
     ASSERT_EQ(MyFunc::StrToIntSafe(text), n) << text;
-    ASSERT_EQ(MyFunc::StrToIntSafe("$" + MyFunc::FormatHex(n, 1)), n) << text;
+    const std::string hex = MyFunc::FormatHex(n, 1);
+    ASSERT_EQ(MyFunc::StrToIntSafe(std::string("$").append(hex)), n) << hex;
   }
 }
 
