@@ -1,3 +1,4 @@
+// Rules of the attribute commands: layers, colours, line type and width, text kind, font, z flags.
 #include "Model.h"
 #include "MyFunc.h"
 #include "Reader.h"

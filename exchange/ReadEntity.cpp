@@ -1,8 +1,10 @@
+// Rules of the entity commands: coordinate lines, grouping, circles, texts, dimensions, points.
 #include "Model.h"
 #include "MyFunc.h"
 #include "Reader.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace JwwGaibu {
 

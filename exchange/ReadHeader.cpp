@@ -1,3 +1,4 @@
+// Rules of the header commands: file parameter, scales, paper, text presets, numbered points.
 #include "Model.h"
 #include "MyFunc.h"
 #include "Reader.h"

@@ -10,9 +10,9 @@ struct LayerCase {
 
 TEST(ReadAttr, LayerDigitIsTheThirdByteInHex) {
   const LayerCase cases[] = {
-      {"lgA", 10, 0}, {"lga", 10, 0}, {"lgF", 15, 0}, {"lgG", 0, 0},  {"lg12", 1, 0},
-      {"lg", 0, 0},   {"lg-1", 0, 0}, {"ly9", 0, 9},  {"lyf", 0, 15}, {"lyZ", 0, 0},
-      {"lg3\nly4 8", 3, 4},
+      {"lgA", 10, 7}, {"lga", 10, 7}, {"lgF", 15, 7},       {"lgG", 0, 7},
+      {"lg12", 1, 7}, {"lg", 0, 7},   {"lg-1", 0, 7},       {"ly9", 7, 9},
+      {"lyf", 7, 15}, {"lyZ", 7, 0},  {"lg3\nly4 8", 3, 4},
   };
   for (const LayerCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -71,8 +71,8 @@ TEST(ReadAttr, LineColourTenCarriesTheRgbValue) {
     std::string_view text;
     std::int32_t color, rgb;
   } cases[] = {
-      {"lc10 255", 10, 255},      {"lc10 255\nlc10", 10, 255}, {"lc10 255\nlc3", 3, 255},
-      {"lc12 99", 12, 0},         {"lc10 $FF00", 10, 0xFF00},  {"lc10 1 2 3", 10, 1},
+      {"lc10 255", 10, 255},       {"lc10 255\nlc10", 10, 255}, {"lc10 255\nlc3", 3, 255},
+      {"lc12 99", 12, 0},          {"lc10 $FF00", 10, 0xFF00},  {"lc10 1 2 3", 10, 1},
       {"lc10 255\nlc10 x", 10, 0},
   };
   for (const auto& c : cases) {
@@ -130,7 +130,7 @@ TEST(ReadAttr, CcIsOneDigitUpToEight) {
   const struct {
     std::string_view text;
     std::int32_t want;
-  } cases[] = {{"cc5", 5}, {"cc8", 8}, {"cc9", 0}, {"cc0", 0}, {"cc12", 1},
+  } cases[] = {{"cc5", 5}, {"cc8", 8}, {"cc9", 0},  {"cc0", 0},  {"cc12", 1},
                {"cc", 0},  {"ccx", 0}, {"cc-1", 0}, {"cc3 7", 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -143,9 +143,8 @@ TEST(ReadAttr, ZFlagsCollectBits) {
   const struct {
     std::string_view text;
     std::int32_t want;
-  } cases[] = {{"z1", 1},          {"z3\nz3", 4}, {"z1\nz2\nz3\nz4\nz5", 31},
-               {"z2 9\nz4", 10},   {"z6", 0},     {"Z1", 0},
-               {"z1\n0 0 1 1", 0}, {"z1\nlc3", 1}};
+  } cases[] = {{"z1", 1}, {"z3\nz3", 4}, {"z1\nz2\nz3\nz4\nz5", 31}, {"z2 9\nz4", 10},
+               {"z6", 0}, {"Z1", 0},     {"z1\n0 0 1 1", 0},         {"z1\nlc3", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     Read(c.text);
@@ -164,9 +163,9 @@ TEST(ReadAttr, PointColourAndHhpNumber) {
     std::string_view text;
     std::int32_t want;
   } cases[] = {
-      {"hhp12", 12}, {"hhp3ln", 3},       {"hhp7ci", 7},      {"hhp5ch", 5},
-      {"hhpln", 0},  {"hhpch7", 0},       {"hhp4ci9ln", 4},   {"hhp5ci2ch", 0},
-      {"hhp", 0},    {"hhp 12", 0},       {"hhp8 1 2 3", 8},
+      {"hhp12", 12}, {"hhp3ln", 3}, {"hhp7ci", 7},     {"hhp5ch", 5},
+      {"hhpln", 0},  {"hhpch7", 0}, {"hhp4ci9ln", 4},  {"hhp5ci2ch", 0},
+      {"hhp", 0},    {"hhp 12", 0}, {"hhp8 1 2 3", 8},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

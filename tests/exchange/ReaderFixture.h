@@ -41,10 +41,10 @@ inline std::string OrderText() {
 }
 
 inline std::int32_t KindCount(std::int32_t kind) {
-  const std::int32_t counts[] = {0,          LineCount,   CircleCount, ArcCount,   TextCount,
-                                 PointCount, MarkerCount, DimCount,    BlockCount, Solid2Count,
-                                 Solid3Count, Solid4Count, ScCount,    SeCount,    SoCount,
-                                 SgCount};
+  const std::int32_t counts[] = {0,          LineCount,   CircleCount, ArcCount,
+                                 TextCount,  PointCount,  MarkerCount, DimCount,
+                                 BlockCount, Solid2Count, Solid3Count, Solid4Count,
+                                 ScCount,    SeCount,     SoCount,     SgCount};
   return counts[kind];
 }
 
