@@ -1,0 +1,35 @@
+// The marker dialog: pick a marker shape and a scale, then OK converts and writes the file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Forms.h"
+
+class TForm1 : public Forms::TForm {
+public:
+  TForm1();
+
+  Forms::TRadioGroup RadioGroup1{*this};
+  Forms::TLabel Label1{*this};
+  Forms::TLabel Label2{*this};
+  Forms::TEdit Edit1{*this};
+  Forms::TButton Button1{*this};
+  Forms::TButton Button2{*this};
+  // Folder of the program's own file, with its trailing separator.
+  std::string ExeDir;
+
+  // Places the dialog under the pointer and loads the exchange file.
+  void FormShow();
+  // Writes the exchange file and frees the model, once.
+  void FormClose();
+  // OK: points to markers, then the whole drawing into the output buffer, then close.
+  void Button1Click();
+  // Cancel.
+  void Button2Click();
+
+private:
+  // Input after the close (a second click, a late Escape) finds the state Closed and does nothing.
+  enum class TState { Starting, Waiting, Converting, Closed };
+  TState State = TState::Starting;
+};

@@ -1,0 +1,556 @@
+// The form layer on FLTK: each form is one fixed double-buffered window.
+#include "Forms.h"
+
+#include <FL/Enumerations.H>
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/fl_ask.H>
+#include <FL/fl_draw.H>
+#include <fontconfig/fontconfig.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+
+namespace Forms {
+
+TApplication Application;
+
+namespace {
+
+constexpr Fl_Font kDialogFont = FL_FREE_FONT;
+// Japanese gothic fonts to fall back on, in order of preference.
+constexpr std::array kFallbackFonts = {"IPAGothic", "IPAPGothic", "Noto Sans CJK JP", "VL Gothic",
+                                       "TakaoGothic"};
+
+Fl_Color ToFl(TColor c) {
+  return fl_rgb_color(c.R, c.G, c.B);
+}
+
+bool FontInstalled(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+  const bool found = fonts != nullptr && fonts->nfont > 0;
+  if (fonts != nullptr)
+    FcFontSetDestroy(fonts);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+// A leading blank tells FLTK's Xft driver that the name carries no style letter.
+const char* DialogFontName(std::string_view wanted) {
+  static std::string chosen;
+  chosen = " " + std::string(wanted);
+  if (!FontInstalled(std::string(wanted))) {
+    for (const char* family : kFallbackFonts) {
+      if (FontInstalled(family)) {
+        chosen = std::string(" ") + family;
+        break;
+      }
+    }
+  }
+  return chosen.c_str();
+}
+
+bool IsEnterKey(int key) {
+  return key == FL_Enter || key == FL_KP_Enter;
+}
+
+// The dialog window: Enter goes to the default button, Escape to the cancel button.
+class TDialogWindow final : public Fl_Double_Window {
+public:
+  TDialogWindow(TForm& owner, TForm::TImpl& impl)
+      : Fl_Double_Window(312, 150), Owner(owner), Impl(impl) {}
+  int handle(int event) override;
+
+  TForm& Owner;
+  TForm::TImpl& Impl;
+};
+
+class TFlButton final : public Fl_Button {
+public:
+  explicit TFlButton(TButton& owner) : Fl_Button(0, 0, 75, 25), Owner(owner) {}
+  int handle(int event) override {
+    if (event == FL_KEYBOARD && Fl::focus() == this && IsEnterKey(Fl::event_key())) {
+      Press();
+      return 1;
+    }
+    return Fl_Button::handle(event);
+  }
+  void draw() override {
+    Fl_Button::draw();
+    if (IsDefault) {
+      fl_color(FL_BLACK);
+      fl_rect(x(), y(), w(), h());
+    }
+  }
+  void Press() {
+    if (Owner.OnClick)
+      Owner.OnClick();
+  }
+
+  TButton& Owner;
+  bool IsDefault = false;
+};
+
+} // namespace
+
+struct TForm::TImpl {
+  explicit TImpl(TForm& owner) : Window(owner, *this) {}
+  TDialogWindow Window;
+  std::string Caption;
+  std::string IconLabel; // FLTK keeps the pointers of both labels, not copies
+  Fl_Fontsize FontSize = 13;
+  std::vector<std::uint8_t> IconRgb;
+  std::unique_ptr<Fl_RGB_Image> Icon;
+  TFlButton* DefaultButton = nullptr;
+  TFlButton* CancelButton = nullptr;
+};
+
+namespace {
+
+int TDialogWindow::handle(int event) {
+  if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+    const int key = Fl::event_key();
+    if (key == FL_Escape) {
+      if (Impl.CancelButton != nullptr)
+        Impl.CancelButton->Press();
+      else
+        Owner.Close();
+      return 1;
+    }
+    if (IsEnterKey(key) && Impl.DefaultButton != nullptr) {
+      Impl.DefaultButton->Press();
+      return 1;
+    }
+  }
+  return Fl_Double_Window::handle(event);
+}
+
+void ApplyFont(Fl_Widget& w, const TForm::TImpl& form) {
+  w.labelfont(kDialogFont);
+  w.labelsize(form.FontSize);
+}
+
+// Both a plain label and the status line: a filled box with one line of text.
+class TFlLabel final : public Fl_Widget {
+public:
+  explicit TFlLabel(TForm::TImpl& form) : Fl_Widget(0, 0, 10, 10), Form(form) {}
+  void draw() override {
+    fl_color(OwnColor ? color() : Form.Window.color());
+    fl_rectf(x(), y(), w(), h());
+    fl_font(kDialogFont, Form.FontSize);
+    fl_color(FL_BLACK);
+    fl_draw(Caption.c_str(), x(), y(), w(), h(),
+            (Centered ? FL_ALIGN_CENTER : FL_ALIGN_LEFT) | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr,
+            0);
+  }
+  int handle(int) override { return 0; }
+
+  TForm::TImpl& Form;
+  std::string Caption;
+  bool OwnColor = false;
+  bool Centered = false;
+};
+
+// A radio group that takes the focus as one control, as a Windows dialog's does.
+class TFlRadioGroup final : public Fl_Widget {
+public:
+  explicit TFlRadioGroup(TForm::TImpl& form) : Fl_Widget(0, 0, 10, 10), Form(form) {}
+
+  static constexpr int kFrameTop = 6;  // the frame line runs through the caption's middle
+  static constexpr int kMargin = 8;    // between the frame and the first item
+  static constexpr int kCircle = 12;   // diameter of an item's radio circle
+  static constexpr int kCircleGap = 4; // between the circle and the item's text
+
+  int ColumnWidth() const { return (w() - 2 * kMargin) / std::max(Columns, 1); }
+  int RowHeight() const {
+    const int rows = (static_cast<int>(Items.size()) + Columns - 1) / std::max(Columns, 1);
+    return (h() - Form.FontSize - 4) / std::max(rows, 1);
+  }
+  // Item i's cell in window coordinates.
+  void Cell(int i, int& cx, int& cy, int& cw, int& ch) const {
+    cw = ColumnWidth();
+    ch = RowHeight();
+    cx = x() + kMargin + (i % std::max(Columns, 1)) * cw;
+    cy = y() + Form.FontSize + (i / std::max(Columns, 1)) * ch;
+  }
+
+  void draw() override {
+    fl_color(Form.Window.color());
+    fl_rectf(x(), y(), w(), h());
+    fl_font(kDialogFont, Form.FontSize);
+    fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + kFrameTop, w(), h() - kFrameTop, FL_BLACK);
+    const int captionW = static_cast<int>(fl_width(Caption.c_str()));
+    fl_color(Form.Window.color());
+    fl_rectf(x() + kMargin, y(), captionW + 2, Form.FontSize);
+    fl_color(FL_BLACK);
+    fl_draw(Caption.c_str(), x() + kMargin + 1, y(), captionW, Form.FontSize,
+            FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+    for (int i = 0; i < static_cast<int>(Items.size()); ++i) {
+      int cx = 0, cy = 0, cw = 0, ch = 0;
+      Cell(i, cx, cy, cw, ch);
+      const int top = cy + (ch - kCircle) / 2;
+      fl_color(FL_WHITE);
+      fl_pie(cx, top, kCircle, kCircle, 0, 360);
+      fl_color(FL_DARK3);
+      fl_arc(cx, top, kCircle, kCircle, 0, 360);
+      if (i == Index) {
+        fl_color(FL_BLACK);
+        fl_pie(cx + 3, top + 3, kCircle - 6, kCircle - 6, 0, 360);
+      }
+      const int textX = cx + kCircle + kCircleGap;
+      const int textW = static_cast<int>(fl_width(Items[static_cast<std::size_t>(i)].c_str()));
+      fl_color(FL_BLACK);
+      fl_draw(Items[static_cast<std::size_t>(i)].c_str(), textX, cy, cw - kCircle - kCircleGap, ch,
+              FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
+      if (i == Index && Fl::focus() == this) {
+        fl_line_style(FL_DOT);
+        fl_rect(textX - 1, cy + (ch - Form.FontSize) / 2 - 1, textW + 2, Form.FontSize + 2);
+        fl_line_style(FL_SOLID);
+      }
+    }
+  }
+
+  int handle(int event) override {
+    switch (event) {
+    case FL_FOCUS:
+    case FL_UNFOCUS:
+      redraw();
+      return 1;
+    case FL_PUSH:
+      for (int i = 0; i < static_cast<int>(Items.size()); ++i) {
+        int cx = 0, cy = 0, cw = 0, ch = 0;
+        Cell(i, cx, cy, cw, ch);
+        if (Fl::event_inside(cx, cy, cw, ch)) {
+          Select(i);
+          take_focus();
+          return 1;
+        }
+      }
+      return 0;
+    case FL_KEYBOARD: {
+      const int n = static_cast<int>(Items.size());
+      if (n == 0 || (Fl::event_state() & (FL_ALT | FL_CTRL | FL_META)) != 0)
+        return 0;
+      switch (Fl::event_key()) {
+      case FL_Left:
+      case FL_Up:
+        Select(Index <= 0 ? n - 1 : Index - 1);
+        return 1;
+      case FL_Right:
+      case FL_Down:
+        Select(Index < 0 || Index >= n - 1 ? 0 : Index + 1);
+        return 1;
+      default:
+        return 0;
+      }
+    }
+    default:
+      return 0;
+    }
+  }
+
+  void Select(int i) {
+    Index = i;
+    redraw();
+  }
+
+  TForm::TImpl& Form;
+  std::string Caption;
+  std::vector<std::string> Items;
+  int Columns = 1;
+  int Index = -1;
+};
+
+// An edit box that selects its text when tabbed into and leaves Alt combinations to mnemonics.
+class TFlInput final : public Fl_Input {
+public:
+  TFlInput() : Fl_Input(0, 0, 10, 10) {}
+  int handle(int event) override {
+    if (event == FL_KEYBOARD) {
+      if ((Fl::event_state() & FL_ALT) != 0)
+        return 0;
+      const int key = Fl::event_key();
+      if (key == FL_Up || key == FL_Down)
+        return 1;
+    }
+    const int used = Fl_Input::handle(event);
+    if (event == FL_FOCUS && Fl::event_key() == FL_Tab)
+      position(size(), 0);
+    return used;
+  }
+};
+
+void Place(Fl_Widget& w, TRect r) {
+  w.resize(r.Left, r.Top, r.Width, r.Height);
+}
+
+} // namespace
+
+TForm::TForm() : Impl(std::make_unique<TImpl>(*this)) {
+  Impl->Window.end();
+  Impl->Window.callback([](Fl_Widget*, void* form) { static_cast<TForm*>(form)->Close(); }, this);
+}
+
+TForm::~TForm() = default;
+
+void TForm::SetCaption(std::string_view caption) {
+  Impl->Caption = caption;
+  Impl->IconLabel = Application.Title();
+  Impl->Window.label(Impl->Caption.c_str(), Impl->IconLabel.c_str());
+}
+
+void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
+  Impl->Window.size(width, height);
+  Impl->Window.size_range(width, height, width, height);
+}
+
+void TForm::SetColor(TColor color) {
+  Impl->Window.color(ToFl(color));
+}
+
+void TForm::SetFont(std::string_view name, std::int32_t heightPx) {
+  Fl::set_font(kDialogFont, DialogFontName(name));
+  Impl->FontSize = heightPx;
+  fl_message_font(kDialogFont, heightPx);
+  auto& window = Impl->Window;
+  for (int i = 0; i < window.children(); ++i) {
+    ApplyFont(*window.child(i), *Impl);
+    if (auto* input = dynamic_cast<Fl_Input*>(window.child(i)))
+      input->textsize(heightPx);
+  }
+}
+
+void TForm::SetIcon(const TIconImage& icon) {
+  auto& rgb = Impl->IconRgb;
+  rgb.clear();
+  for (const std::uint8_t index : icon.Pixels) {
+    const TColor c = icon.Palette[index];
+    rgb.insert(rgb.end(), {c.R, c.G, c.B});
+  }
+  Impl->Icon = std::make_unique<Fl_RGB_Image>(rgb.data(), icon.Width, icon.Height, 3);
+  Impl->Window.icon(Impl->Icon.get());
+}
+
+std::int32_t TForm::Left() const {
+  return Impl->Window.x();
+}
+std::int32_t TForm::Top() const {
+  return Impl->Window.y();
+}
+void TForm::SetLeft(std::int32_t left) {
+  Impl->Window.position(left, Impl->Window.y());
+}
+void TForm::SetTop(std::int32_t top) {
+  Impl->Window.position(Impl->Window.x(), top);
+}
+
+// Before the window is mapped X11 knows no frame, so the outer width is the client width then.
+std::int32_t TForm::Width() const {
+  return Impl->Window.shown() ? Impl->Window.decorated_w() : Impl->Window.w();
+}
+
+void TForm::Show() {
+  if (OnShow)
+    OnShow();
+  auto& window = Impl->Window;
+  Impl->IconLabel = Application.Title();
+  window.xclass(Impl->IconLabel.c_str());
+  window.label(Impl->Caption.c_str(), Impl->IconLabel.c_str());
+  window.show();
+  for (int i = 0; i < window.children(); ++i)
+    if (window.child(i)->take_focus())
+      break;
+}
+
+void TForm::Close() {
+  if (OnClose)
+    OnClose();
+  Impl->Window.hide();
+}
+
+struct TLabel::TImpl {
+  explicit TImpl(TForm& owner) : Widget(*owner.Impl) {}
+  TFlLabel Widget;
+};
+
+TLabel::TLabel(TForm& owner) : Impl(std::make_unique<TImpl>(owner)) {
+  owner.Impl->Window.add(Impl->Widget);
+}
+TLabel::~TLabel() {
+  if (auto* parent = Impl->Widget.parent())
+    parent->remove(Impl->Widget);
+}
+void TLabel::SetBounds(TRect bounds) {
+  Place(Impl->Widget, bounds);
+}
+void TLabel::SetCaption(std::string_view caption) {
+  Impl->Widget.Caption = caption;
+  Impl->Widget.redraw();
+}
+std::string TLabel::Caption() const {
+  return Impl->Widget.Caption;
+}
+void TLabel::SetAlignment(TAlignment alignment) {
+  Impl->Widget.Centered = alignment == TAlignment::Center;
+}
+void TLabel::SetColor(TColor color) {
+  Impl->Widget.OwnColor = true;
+  Impl->Widget.color(ToFl(color));
+}
+void TLabel::Repaint() {
+  Impl->Widget.redraw();
+  Fl::flush();
+}
+void TLabel::SetCaptionNow(std::string_view text) {
+  SetCaption(text);
+  Repaint();
+}
+
+struct TRadioGroup::TImpl {
+  explicit TImpl(TForm& owner) : Widget(*owner.Impl) {}
+  TFlRadioGroup Widget;
+};
+
+TRadioGroup::TRadioGroup(TForm& owner) : Impl(std::make_unique<TImpl>(owner)) {
+  owner.Impl->Window.add(Impl->Widget);
+}
+TRadioGroup::~TRadioGroup() {
+  if (auto* parent = Impl->Widget.parent())
+    parent->remove(Impl->Widget);
+}
+void TRadioGroup::SetBounds(TRect bounds) {
+  Place(Impl->Widget, bounds);
+}
+void TRadioGroup::SetCaption(std::string_view caption) {
+  Impl->Widget.Caption = caption;
+}
+void TRadioGroup::SetColumns(std::int32_t columns) {
+  Impl->Widget.Columns = columns;
+}
+void TRadioGroup::SetItems(std::vector<std::string> items) {
+  Impl->Widget.Items = std::move(items);
+}
+std::int32_t TRadioGroup::ItemIndex() const {
+  return Impl->Widget.Index;
+}
+void TRadioGroup::SetItemIndex(std::int32_t index) {
+  Impl->Widget.Select(index);
+}
+
+struct TEdit::TImpl {
+  TFlInput Widget;
+};
+
+TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>()) {
+  auto& w = Impl->Widget;
+  w.textfont(kDialogFont);
+  w.textsize(owner.Impl->FontSize);
+  owner.Impl->Window.add(w);
+}
+TEdit::~TEdit() {
+  if (auto* parent = Impl->Widget.parent())
+    parent->remove(Impl->Widget);
+}
+void TEdit::SetBounds(TRect bounds) {
+  Place(Impl->Widget, bounds);
+}
+void TEdit::SetText(std::string_view text) {
+  Impl->Widget.value(text.data(), static_cast<int>(text.size()));
+}
+std::string TEdit::Text() const {
+  return Impl->Widget.value();
+}
+void TEdit::DisableIme() {} // FLTK 1.3 has no per-widget switch for the X input method
+
+struct TButton::TImpl {
+  TImpl(TButton& owner, TForm::TImpl& form) : Widget(owner), Form(form) {}
+  TFlButton Widget;
+  TForm::TImpl& Form;
+  std::string Caption;
+};
+
+TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(*this, *owner.Impl)) {
+  auto& w = Impl->Widget;
+  ApplyFont(w, *owner.Impl);
+  w.callback([](Fl_Widget* b, void*) { static_cast<TFlButton*>(b)->Press(); });
+  owner.Impl->Window.add(w);
+}
+TButton::~TButton() {
+  auto& form = Impl->Form;
+  if (form.DefaultButton == &Impl->Widget)
+    form.DefaultButton = nullptr;
+  if (form.CancelButton == &Impl->Widget)
+    form.CancelButton = nullptr;
+  if (auto* parent = Impl->Widget.parent())
+    parent->remove(Impl->Widget);
+}
+void TButton::SetBounds(TRect bounds) {
+  Place(Impl->Widget, bounds);
+}
+void TButton::SetCaption(std::string_view caption) {
+  Impl->Caption = caption;
+  Impl->Widget.label(Impl->Caption.c_str());
+}
+void TButton::SetDefault(bool isDefault) {
+  Impl->Widget.IsDefault = isDefault;
+  Impl->Form.DefaultButton = isDefault ? &Impl->Widget : nullptr;
+}
+void TButton::SetCancel(bool isCancel) {
+  Impl->Form.CancelButton = isCancel ? &Impl->Widget : nullptr;
+}
+
+void TApplication::Initialize() {
+  fl_open_display();
+  fl_close = "OK";
+}
+
+void TApplication::SetTitle(std::string_view title) {
+  Title_ = title;
+  fl_message_title_default(Title_.c_str());
+}
+
+std::string TApplication::Title() const {
+  return Title_;
+}
+
+void TApplication::Run() {
+  if (Forms_.empty())
+    return;
+  Forms_.front()->Show();
+  while (Forms_.front()->Impl->Window.shown())
+    Fl::wait();
+  Forms_.clear();
+}
+
+std::string TApplication::ExeName() const {
+  std::array<char, PATH_MAX> buffer{};
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  return n > 0 ? std::string(buffer.data(), static_cast<std::size_t>(n)) : std::string();
+}
+
+TPoint CursorPos() {
+  fl_open_display();
+  int x = 0, y = 0;
+  Fl::get_mouse(x, y);
+  return {x, y};
+}
+
+// On X11 FLTK answers this from the server's key map of the moment, not from queued events.
+bool EscapeHeld() {
+  return Fl::get_key(FL_Escape) != 0;
+}
+
+void ShowMessage(std::string_view text) {
+  fl_message("%s", std::string(text).c_str());
+}
+
+} // namespace Forms

@@ -1,0 +1,226 @@
+// The form layer without a screen: state kept in memory, input given by Scripted.h.
+#include "Scripted.h"
+
+namespace Forms {
+
+TApplication Application;
+
+namespace {
+
+struct TPlatform {
+  std::string ExeName;
+  TPoint Cursor;
+  bool EscapeHeld = false;
+  std::int32_t FrameWidth = 6;
+  std::vector<std::string> Messages;
+};
+
+TPlatform& Platform() {
+  static TPlatform platform;
+  return platform;
+}
+
+} // namespace
+
+struct TForm::TImpl {
+  std::string Caption;
+  std::int32_t Left = 0, Top = 0, ClientWidth = 0, ClientHeight = 0;
+  bool Visible = false;
+  TButton* DefaultButton = nullptr;
+  TButton* CancelButton = nullptr;
+};
+
+TForm::TForm() : Impl(std::make_unique<TImpl>()) {}
+TForm::~TForm() = default;
+void TForm::SetCaption(std::string_view caption) {
+  Impl->Caption = caption;
+}
+void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
+  Impl->ClientWidth = width;
+  Impl->ClientHeight = height;
+}
+void TForm::SetColor(TColor) {}
+void TForm::SetFont(std::string_view, std::int32_t) {}
+void TForm::SetIcon(const TIconImage&) {}
+std::int32_t TForm::Left() const {
+  return Impl->Left;
+}
+std::int32_t TForm::Top() const {
+  return Impl->Top;
+}
+void TForm::SetLeft(std::int32_t left) {
+  Impl->Left = left;
+}
+void TForm::SetTop(std::int32_t top) {
+  Impl->Top = top;
+}
+std::int32_t TForm::Width() const {
+  return Impl->ClientWidth + Platform().FrameWidth;
+}
+
+void TForm::Show() {
+  if (OnShow)
+    OnShow();
+  Impl->Visible = true;
+}
+
+void TForm::Close() {
+  if (OnClose)
+    OnClose();
+  Impl->Visible = false;
+}
+
+struct TLabel::TImpl {
+  std::string Caption;
+  std::vector<std::string> Painted;
+};
+
+TLabel::TLabel(TForm&) : Impl(std::make_unique<TImpl>()) {}
+TLabel::~TLabel() = default;
+void TLabel::SetBounds(TRect) {}
+void TLabel::SetCaption(std::string_view caption) {
+  Impl->Caption = caption;
+}
+std::string TLabel::Caption() const {
+  return Impl->Caption;
+}
+void TLabel::SetAlignment(TAlignment) {}
+void TLabel::SetColor(TColor) {}
+void TLabel::Repaint() {
+  Impl->Painted.push_back(Impl->Caption);
+}
+void TLabel::SetCaptionNow(std::string_view text) {
+  SetCaption(text);
+  Repaint();
+}
+
+struct TRadioGroup::TImpl {
+  std::vector<std::string> Items;
+  std::int32_t Index = -1;
+};
+
+TRadioGroup::TRadioGroup(TForm&) : Impl(std::make_unique<TImpl>()) {}
+TRadioGroup::~TRadioGroup() = default;
+void TRadioGroup::SetBounds(TRect) {}
+void TRadioGroup::SetCaption(std::string_view) {}
+void TRadioGroup::SetColumns(std::int32_t) {}
+void TRadioGroup::SetItems(std::vector<std::string> items) {
+  Impl->Items = std::move(items);
+}
+std::int32_t TRadioGroup::ItemIndex() const {
+  return Impl->Index;
+}
+void TRadioGroup::SetItemIndex(std::int32_t index) {
+  Impl->Index = index;
+}
+
+struct TEdit::TImpl {
+  std::string Text;
+};
+
+TEdit::TEdit(TForm&) : Impl(std::make_unique<TImpl>()) {}
+TEdit::~TEdit() = default;
+void TEdit::SetBounds(TRect) {}
+void TEdit::SetText(std::string_view text) {
+  Impl->Text = text;
+}
+std::string TEdit::Text() const {
+  return Impl->Text;
+}
+void TEdit::DisableIme() {}
+
+struct TButton::TImpl {
+  TForm::TImpl& Form;
+};
+
+TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(TImpl{*owner.Impl})) {}
+TButton::~TButton() = default;
+void TButton::SetBounds(TRect) {}
+void TButton::SetCaption(std::string_view) {}
+void TButton::SetDefault(bool isDefault) {
+  Impl->Form.DefaultButton = isDefault ? this : nullptr;
+}
+void TButton::SetCancel(bool isCancel) {
+  Impl->Form.CancelButton = isCancel ? this : nullptr;
+}
+
+void TApplication::Initialize() {}
+void TApplication::SetTitle(std::string_view title) {
+  Title_ = title;
+}
+std::string TApplication::Title() const {
+  return Title_;
+}
+
+void TApplication::Run() {
+  if (!Forms_.empty())
+    Forms_.front()->Show();
+  Forms_.clear();
+}
+
+std::string TApplication::ExeName() const {
+  return Platform().ExeName;
+}
+
+TPoint CursorPos() {
+  return Platform().Cursor;
+}
+bool EscapeHeld() {
+  return Platform().EscapeHeld;
+}
+void ShowMessage(std::string_view text) {
+  Platform().Messages.emplace_back(text);
+}
+
+namespace Scripted {
+
+void Reset() {
+  Platform() = TPlatform{};
+}
+void SetExeName(std::string path) {
+  Platform().ExeName = std::move(path);
+}
+void SetCursorPos(TPoint pos) {
+  Platform().Cursor = pos;
+}
+void SetEscapeHeld(bool held) {
+  Platform().EscapeHeld = held;
+}
+void SetFrameWidth(std::int32_t width) {
+  Platform().FrameWidth = width;
+}
+const std::vector<std::string>& Messages() {
+  return Platform().Messages;
+}
+const std::vector<std::string>& Painted(const TLabel& label) {
+  return label.Impl->Painted;
+}
+bool Visible(const TForm& form) {
+  return form.Impl->Visible;
+}
+
+// Input is delivered whatever the form's state, as queued window messages can be.
+void Click(TButton& button) {
+  if (button.OnClick)
+    button.OnClick();
+}
+
+void PressEnter(TForm& form) {
+  if (form.Impl->DefaultButton != nullptr)
+    Click(*form.Impl->DefaultButton);
+}
+
+void PressEscape(TForm& form) {
+  if (form.Impl->CancelButton != nullptr)
+    Click(*form.Impl->CancelButton);
+  else
+    form.Close();
+}
+
+void CloseBox(TForm& form) {
+  form.Close();
+}
+
+} // namespace Scripted
+
+} // namespace Forms
