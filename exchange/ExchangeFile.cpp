@@ -125,7 +125,9 @@ bool WriteLines(std::filebuf& file) {
 
 } // namespace
 
-bool ReadExchangeFile(std::string_view path) { return ReadExchangeLines(path, ParseLine); }
+bool ReadExchangeFile(std::string_view path) {
+  return ReadExchangeLines(path, ParseLine);
+}
 
 bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
   const auto p = PathOf(path);

@@ -63,7 +63,9 @@ TJwwEntLine PendingDimLine;
 namespace {
 
 // Empties a vector and gives its storage back.
-template <class T> void Release(std::vector<T>& v) { std::vector<T>().swap(v); }
+template <class T> void Release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
 
 template <class T> void Reset(std::vector<T>& v, std::size_t length) {
   Release(v);
@@ -112,8 +114,8 @@ void ReleaseArrays() {
 void InitDrawing() {
   ReleaseArrays();
   LineCount = CircleCount = ArcCount = TextCount = PointCount = MarkerCount = DimCount =
-      BlockCount = Solid2Count = Solid3Count = Solid4Count = ScCount = SeCount = SoCount =
-          SgCount = 0;
+      BlockCount = Solid2Count = Solid3Count = Solid4Count = ScCount = SeCount = SoCount = SgCount =
+          0;
   EntCount = 0;
 
   HkValue = 0.0;

@@ -50,8 +50,8 @@ void PutArc(double cx, double cy, double r, double startAngle, double endAngle, 
             double tilt);
 void PutText(std::int32_t textType, std::string_view text, double x, double y, double dx,
              double dy);
-void PutDim(std::string_view text, double x1, double y1, double x2, double y2, double tx,
-            double ty, double tdx, double tdy);
+void PutDim(std::string_view text, double x1, double y1, double x2, double y2, double tx, double ty,
+            double tdx, double tdy);
 
 // Solid emitters.
 void PutSolid2(double x1, double y1, double x2, double y2);

@@ -14,7 +14,9 @@ using namespace JwwGaibu;
 namespace {
 
 std::vector<std::string> gLines;
-void Collect(std::string_view line) { gLines.emplace_back(line); }
+void Collect(std::string_view line) {
+  gLines.emplace_back(line);
+}
 
 struct SplitCase {
   std::string Bytes;
@@ -32,9 +34,15 @@ TEST(ReadExchangeLines, LineRules) {
       {"\n", {""}},
       {"\r\n\r\n", {"", ""}},
       {"x\r", {"x"}},
-      {"a\n\x1A" "b\nc\n", {"a"}},
+      {"a\n\x1A"
+       "b\nc\n",
+       {"a"}},
       {"\x1A", {}},
-      {"a\x1A" "b\nc", {"a\x1A" "b", "c"}}, // only at the start of a line does it end the file
+      {"a\x1A"
+       "b\nc",
+       {"a\x1A"
+        "b",
+        "c"}}, // only at the start of a line does it end the file
       {"\0a\n"s, {"\0a"s}},
       {"\x82\n\xFE\xFF\n", {"\x82", "\xFE\xFF"}},
   };
@@ -140,7 +148,7 @@ TEST(WriteExchangeFile, CannotCreate) {
   TTempDir dir;
   DiscardOutput();
   EXPECT_FALSE(WriteExchangeFile(dir.File("no-such-folder/JWC_TEMP.TXT")));
-  EXPECT_FALSE(WriteExchangeFile(dir.Path().string())); // a folder is not replaced...
+  EXPECT_FALSE(WriteExchangeFile(dir.Path().string()));   // a folder is not replaced...
   EXPECT_TRUE(std::filesystem::is_directory(dir.Path())); // ...nor deleted
 }
 

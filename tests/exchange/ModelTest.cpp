@@ -18,8 +18,8 @@ TEST(Model, DefaultsAfterInitDrawing) {
   EXPECT_EQ(HpPoints.size(), 100u);
   EXPECT_EQ(LayerNames.size(), 256u);
   EXPECT_EQ(LayerGroupValues.size(), 16u);
-  EXPECT_TRUE(FreshLayerGroup && FreshLayer && FreshLineColor && FreshLineType &&
-              FreshLineWidth && FreshTextKind);
+  EXPECT_TRUE(FreshLayerGroup && FreshLayer && FreshLineColor && FreshLineType && FreshLineWidth &&
+              FreshTextKind);
   EXPECT_FALSE(FreshTextCc || FreshFontName || FreshPointColor || FreshRgbColor);
   EXPECT_EQ(CurLineColor, 1);
   EXPECT_EQ(CurFontName, kDefaultFontName);

@@ -188,7 +188,10 @@ TEST(DispatchRow, OrderAndTokenCounts) {
 TEST(FindSjis, NeverMatchesOnASecondByte) {
   // 0x83 0x63 is one character whose second byte is "c"
   EXPECT_EQ(FindSjis("\x83\x63h", "ch"), std::string_view::npos);
-  EXPECT_EQ(FindSjis("a\x83\x63" "ch", "ch"), 3u);
+  EXPECT_EQ(FindSjis("a\x83\x63"
+                     "ch",
+                     "ch"),
+            3u);
   EXPECT_EQ(FindSjis("xfile=", "file="), 1u);
   EXPECT_EQ(FindSjis("abc", "abcd"), std::string_view::npos);
   EXPECT_EQ(FindSjis("", "a"), std::string_view::npos);
