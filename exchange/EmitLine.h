@@ -46,6 +46,8 @@ public:
 private:
   // Ample for the longest line built: a word and nine numbers, or a word and a 255-byte name.
   static constexpr std::size_t kCapacity = 512;
+  // Real and RawInt write without a room check, so the widest numeric line must fit outright.
+  static_assert(kCapacity >= 4 + 9 * (1 + MyFunc::kRealTextMax));
 
   std::size_t Room() const { return kCapacity - static_cast<std::size_t>(End_ - Buf_); }
   TEmitLine& Blank() {

@@ -422,6 +422,15 @@ TEST(EmitSolid, Table) {
          PutSg(1, 2, 3, -4, 5, 6, 7, 2);
        },
        {"so 0 0 2 1 0 0 0 1.5", "sg 1 2 3 -4 5 6 7 2"}},
+      // Five 22-byte and three 21-byte numbers: the widest solid line, still whole in the buffer.
+      {"the widest numbers keep the line whole",
+       [] {
+         const double tiny = -1.2345678901234567e-300, big = 1.2345678901234567e300;
+         PutSo(tiny, tiny, big, -big, tiny, tiny, tiny, big / 10);
+       },
+       {"so -1.23456789012346E-300 -1.23456789012346E-300 1.23456789012346E300 "
+        "-1.23456789012346E300 -1.23456789012346E-300 -1.23456789012346E-300 "
+        "-1.23456789012346E-300 1.23456789012346E299"}},
       {"so and sg whose eighth value is not below the third",
        [] {
          PutSo(0, 0, 2, 1, 0, 0, 0, 2);

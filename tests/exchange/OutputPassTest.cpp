@@ -364,6 +364,34 @@ TEST_F(OutputPass, Overrides) {
     o.TextCc = c.NewTextCc;
     EXPECT_EQ(Pass(o), c.Want);
   }
+
+  // A dimension: line overrides act on its line's values, text overrides on its text's.
+  struct TDimCase {
+    TOverrides O;
+    TLines Attrs;
+  };
+  const TDimCase kDims[] = {
+      {{.TextColor = 5, .TextCc = 4}, {"lc4", "lt3", "lw2", "cn0 2.5 2.5 0.5 5", "cc4"}},
+      {{.Color = 6, .LineType = 7, .LineWidth = 8}, {"lc6", "lt7", "lw8", "cn1", "cc6"}},
+  };
+  for (const TDimCase& c : kDims) {
+    SCOPED_TRACE(testing::PrintToString(c.Attrs));
+    InitDrawing();
+    TJwwEntDim& d = AddDim();
+    d.Color = 9;
+    d.LineType = 9;
+    d.LineWidth = 9;
+    d.DimLine.Color = 4;
+    d.DimLine.LineType = 3;
+    d.DimLine.LineWidth = 2;
+    d.DimText.Color = 7;
+    d.DimText.LineWidth = 9;
+    d.DimText.TextWidth = d.DimText.TextHeight = 2.5;
+    d.DimText.TextSpacing = 0.5;
+    d.DimText.TextCc = 6;
+    EXPECT_EQ(Pass(c.O), Cat(Cat({"lg0", "ly0"}, c.Attrs),
+                             {"cn\"$F", "msg", "0 0 3 4", "cs 0 0 1 0 \"", "5"}));
+  }
 }
 
 TEST_F(OutputPass, ALineWidthOverrideReachesEveryKindThatCarriesOne) {
