@@ -1,4 +1,5 @@
 #include "JwwGaibu.h"
+#include "ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,71 @@ TEST(Model, DefaultsAfterInitDrawing) {
   EXPECT_EQ(PendingDimLine.X2, 1.0);
   EXPECT_EQ(PendingDimLine.Color, 1);
   EXPECT_EQ(PendingDimLine.LineType, 1);
+}
+
+TEST(Model, InitDrawingAfterAReadRestoresEveryDefault) {
+  InitDrawing();
+  ReadMore("file=x\nhk 5\nhs 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 9\nhzs 1 2\nhcw 9 9 9 9 9 9 9 9 9 9\n"
+           "hch 9 9 9 9 9 9 9 9 9 9\nhcd 9 9 9 9 9 9 9 9 9 9\nhcc 9 9 9 9 9 9 9 9 9 9\nbz\n"
+           "hn 1 2 3 4\nhp7 1 2\nhhp3\nlg2 4\nlgnG\nly3 5\nlynL\nlc10 99\nlt4\nlw2\n"
+           "cn0 5 6 7 8\ncc3\ncn\"$F\npn6\nmsg\n1 2 3 4\npl\nz2");
+  OutLine("x");
+  InitDrawing();
+  EXPECT_TRUE(FileParam.empty());
+  EXPECT_EQ(HkValue, 0.0);
+  EXPECT_EQ(LayerGroupScales[15], 1.0);
+  EXPECT_EQ(PaperWidth, 1189.0);
+  EXPECT_EQ(PaperHeight, 841.0);
+  EXPECT_EQ(TextPresets[10].Width, 3.0);
+  EXPECT_EQ(TextPresets[10].Height, 3.0);
+  EXPECT_EQ(TextPresets[10].Spacing, 0.0);
+  EXPECT_EQ(TextPresets[10].Color, 2);
+  EXPECT_FALSE(BzFlag);
+  EXPECT_EQ(HnValues[3], 0.0);
+  EXPECT_EQ(HpPoints[7].Used, 0);
+  EXPECT_EQ(HpCount, 0);
+  EXPECT_EQ(LayerGroupValues[2], 0);
+  EXPECT_TRUE(LayerGroupNames[2].empty());
+  EXPECT_EQ(LayerValues[2 * 16 + 3], 0);
+  EXPECT_TRUE(LayerNames[2 * 16 + 3].empty());
+  EXPECT_EQ(InitLayerGroup, 0);
+  EXPECT_EQ(InitLayer, 0);
+  EXPECT_EQ(InitLineColor, 1);
+  EXPECT_EQ(InitLineType, 1);
+  EXPECT_EQ(InitLineWidth, 0);
+  EXPECT_EQ(InitTextKind, 1);
+  EXPECT_EQ(InitTextWidth, 2.0);
+  EXPECT_EQ(InitTextHeight, 2.0);
+  EXPECT_EQ(InitTextSpacing, 0.0);
+  EXPECT_EQ(InitTextColor, 1);
+  EXPECT_TRUE(InitFontName.empty());
+  EXPECT_TRUE(FreshLayerGroup && FreshLayer && FreshLineColor && FreshLineType && FreshLineWidth &&
+              FreshTextKind);
+  EXPECT_EQ(CurHhpNo, 0);
+  EXPECT_EQ(CurLayerGroup, 0);
+  EXPECT_EQ(CurLayer, 0);
+  EXPECT_EQ(CurLineColor, 1);
+  EXPECT_EQ(CurLineType, 1);
+  EXPECT_EQ(CurLineWidth, 0);
+  EXPECT_EQ(CurTextKind, 1);
+  EXPECT_EQ(CurTextWidth, 2.0);
+  EXPECT_EQ(CurTextHeight, 2.0);
+  EXPECT_EQ(CurTextSpacing, 0.0);
+  EXPECT_EQ(CurTextColor, 1);
+  EXPECT_EQ(CurTextCc, 0);
+  EXPECT_EQ(CurFontName, kDefaultFontName);
+  EXPECT_EQ(CurZFlags, 0);
+  EXPECT_EQ(CurPointColor, 1);
+  EXPECT_EQ(CurRgbColor, 0);
+  EXPECT_EQ(PlGroupCount, 0);
+  EXPECT_FALSE(InPolyline || InDimension);
+  EXPECT_EQ(PendingDimLine.X1, 0.0);
+  EXPECT_EQ(PendingDimLine.Y1, 0.0);
+  EXPECT_EQ(PendingDimLine.X2, 1.0);
+  EXPECT_EQ(PendingDimLine.Y2, 0.0);
+  EXPECT_EQ(PendingDimLine.Color, 1);
+  EXPECT_EQ(PendingDimLine.LineType, 1);
+  EXPECT_EQ(OutCount, 0);
 }
 
 TEST(Model, ResetOutputStateKeepsWhatTheReaderLeft) {

@@ -165,7 +165,7 @@ TEST(ReadAttr, PointColourAndHhpNumber) {
   } cases[] = {
       {"hhp12", 12}, {"hhp3ln", 3}, {"hhp7ci", 7},     {"hhp5ch", 5},
       {"hhpln", 0},  {"hhpch7", 0}, {"hhp4ci9ln", 4},  {"hhp5ci2ch", 0},
-      {"hhp", 0},    {"hhp 12", 0}, {"hhp8 1 2 3", 8},
+      {"hhp", 0},    {"hhp 12", 0}, {"hhp8 1 2 3", 8}, {"hhp7ci\x83\x63h", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -86,7 +86,8 @@ TEST(ReadHeader, NumberedPointSuffixes) {
       {"hp-1 10.0 20.0", 0, 0},
       {"hp 10.0 20.0", 0, 0},
       {"hpx 10.0 20.0", 0, 0},
-      {"hp6 10.0 20.0 30.0", 6, 0}, // four tokens: still a numbered point, not a line
+      {"hp6 10.0 20.0 30.0", 6, 0},       // four tokens: still a numbered point, not a line
+      {"hp5ln\x83\x63h 10.0 20.0", 5, 2}, // the "c" of "ch" is the second byte of a character
   };
   for (const HpCase& c : cases) {
     SCOPED_TRACE(c.text);

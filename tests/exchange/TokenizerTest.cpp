@@ -44,7 +44,12 @@ TEST(Tokenize, Table) {
       {"\x81\x09 q", {"\x81\x09", "q"}},
       {"ab\x82", {"ab"}}, // a lead byte at the very end is dropped
       {"\xE0\x00\xFD\xFF"sv, {std::string("\xE0\x00\xFD\xFF", 4)}},
-      {"\xA0\xDF", {"\xA0\xDF"}}, // half-width katakana are single bytes
+      {"\xA0\xDF", {"\xA0\xDF"}},                      // half-width katakana are single bytes
+      {"\x80\x22 \x9F\x3D", {"\x80\x22", "\x9F\x3D"}}, // the ends of the first lead range
+      {"\x7F\"x", {"\x7Fx"}},                          // 0x7F is a one-byte character
+      // with splitting off, control bytes, tabs, 0xFE and 0xFF still go; blanks stay
+      {"ch 1 2 3 4 \"a\x01\xFE b\xFF\t", {"ch", "1", "2", "3", "4", "a b"}},
+      {"a=b\x82", {"a=b"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -101,7 +106,8 @@ TEST(DispatchRow, OrderAndTokenCounts) {
       {"", 0},
       {"   ", 0},
       {"file=C:\\a b", 1},
-      {"xfile=1 2 3 4", 1}, // contains, not begins with
+      {"xfile=1 2 3 4", 1},    // contains, not begins with
+      {"\x82\x66ile=a b", 46}, // the "f" is the second byte of a double-byte character
       {"hk 1", 2},
       {"hk", 46},
       {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", 3},
