@@ -1,0 +1,68 @@
+#include "Pipeline.h"
+
+#include "JwwGaibu.h"
+#include "MarkerConversion.h"
+
+#include <chrono>
+#include <fstream>
+#include <sys/resource.h>
+
+namespace PimoroBench {
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+double Since(TClock::time_point& mark) {
+  const auto now = TClock::now();
+  const double s = std::chrono::duration<double>(now - mark).count();
+  mark = now;
+  return s;
+}
+
+} // namespace
+
+TPhases RunPipeline(const std::string& in, const std::string& out) {
+  TPhases t;
+  auto mark = TClock::now(); // the peak probes below cost microseconds, against phases of ms
+  JwwGaibu::InitDrawing();
+  t.ReadOk = JwwGaibu::ReadExchangeFile(in);
+  t.Read = Since(mark);
+  t.PeakKiB[0] = PeakRssKiB();
+  t.Entities = JwwGaibu::EntCount;
+  JwwGaibu::ResetOutputState();
+  MarkerConversion::RescaleMarkers(-3, 1.0);
+  MarkerConversion::PointsToMarkers(-3, 1.0);
+  t.Convert = Since(mark);
+  t.PeakKiB[1] = PeakRssKiB();
+  JwwGaibu::OutLine("hd");
+  JwwGaibu::WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, nullptr);
+  t.Pass = Since(mark);
+  t.PeakKiB[2] = PeakRssKiB();
+  t.OutLines = JwwGaibu::OutCount;
+  t.WriteOk = JwwGaibu::WriteExchangeFile(out);
+  t.Write = Since(mark);
+  t.PeakKiB[3] = PeakRssKiB();
+  JwwGaibu::FreeDrawing();
+  t.Free = Since(mark);
+  t.PeakKiB[4] = PeakRssKiB();
+  return t;
+}
+
+std::int64_t PeakRssKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      std::int64_t kib = 0;
+      status >> kib;
+      return kib;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+} // namespace PimoroBench

@@ -1,0 +1,129 @@
+#include "NumberChecks.h"
+
+#include "FuzzSupport.h"
+#include "MyFunc.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace PimoroFuzz {
+
+namespace {
+
+std::size_t SignificantDigits(std::string_view t) {
+  if (!t.empty() && t.front() == '-')
+    t.remove_prefix(1);
+  t = t.substr(0, t.find('E'));
+  std::string digits;
+  for (const char c : t)
+    if (c != '.')
+      digits += c;
+  const std::size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos)
+    return 0;
+  const std::size_t last = digits.find_last_not_of('0');
+  return last - first + 1;
+}
+
+// The value v's text stands for: v's magnitude rounded to 18 significant digits, then to 15 with
+// a 16th digit of 5 or more rounding up; false when that is beyond the double range.
+bool FifteenDigitValue(double v, double& value) {
+  std::array<char, 64> buf{};
+  const char* end = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v),
+                                  std::chars_format::scientific, 17)
+                        .ptr;
+  std::string digits;
+  digits += buf[0];
+  digits.append(buf.data() + 2, 17);
+  int exponent = 0;
+  const char* e = buf.data() + 20; // "d.ddddddddddddddddde"
+  std::from_chars(e[0] == '+' ? e + 1 : e, end, exponent);
+  digits.resize(16);
+  const bool up = digits[15] >= '5';
+  digits.resize(15);
+  if (up) {
+    int i = 14;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      digits = "1" + digits.substr(1);
+      ++exponent;
+    } else {
+      ++digits[static_cast<std::size_t>(i)];
+    }
+  }
+  const std::string text =
+      digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec == std::errc::result_out_of_range)
+    return false;
+  Check(ec == std::errc{}, "the reference text does not read", text);
+  if (v < 0)
+    value = -value;
+  return true;
+}
+
+bool IsTopOfRange(std::string_view t) {
+  if (!t.empty() && t.front() == '-')
+    t.remove_prefix(1);
+  return t == kTopOfRange;
+}
+
+} // namespace
+
+void CheckAnyText(std::string_view text) {
+  static_cast<void>(MyFunc::StrToIntSafe(text));
+  try {
+    const double v = MyFunc::StrToFloatSafe(text);
+    Check(std::isfinite(v), "StrToFloatSafe gave a value that is not finite", text);
+    CheckReal(v);
+  } catch (const MyFunc::EFloatOverflow&) {
+  }
+  Check(MyFunc::IsBlankText(text) == MyFunc::CleanText(text).empty(),
+        "IsBlankText and CleanText disagree", text);
+}
+
+void CheckReal(double v) {
+  const std::string t = MyFunc::FormatReal(v);
+  std::array<char, MyFunc::kRealTextMax> buf{};
+  Check(std::string_view(buf.data(), MyFunc::FormatRealTo(buf.data(), v)) == t,
+        "FormatRealTo and FormatReal disagree", t);
+  if (!std::isfinite(v))
+    return;
+  Check(SignificantDigits(t) <= 15, "more than 15 significant digits", t);
+  double want = 0;
+  const bool inRange = FifteenDigitValue(v, want);
+  double back = 0;
+  try {
+    back = MyFunc::StrToFloatSafe(t);
+  } catch (const MyFunc::EFloatOverflow&) {
+    Check(!inRange && IsTopOfRange(t), "a formatted value reads back as an overflow", t);
+    return;
+  }
+  Check(inRange, "a value beyond the range read back", t);
+  Check(back == want, "the text is not the 15-digit rounding of the value", t);
+  Check(MyFunc::FormatReal(back) == t, "the text does not format back to itself", t);
+}
+
+void CheckInt(std::int32_t n) {
+  const std::string dec = MyFunc::FormatInt(n);
+  std::array<char, 16> buf{};
+  Check(std::string_view(buf.data(), std::to_chars(buf.data(), buf.data() + buf.size(), n).ptr) ==
+            dec,
+        "FormatInt is not the decimal text", dec);
+  Check(MyFunc::StrToIntSafe(dec) == n, "FormatInt does not read back", dec);
+  Check(MyFunc::StrToIntSafe("  " + dec) == n, "leading blanks change the integer", dec);
+  const std::string hex = MyFunc::FormatHex(n, 1);
+  Check(MyFunc::StrToIntSafe("$" + hex) == n, "FormatHex does not read back", hex);
+  Check(MyFunc::StrToIntSafe("0x" + MyFunc::FormatHex(n, 8)) == n,
+        "eight-digit FormatHex does not read back", hex);
+  Check(MyFunc::StrToFloatSafe(dec) == static_cast<double>(n), "an integer reads as another real",
+        dec);
+  Check(MyFunc::FormatReal(static_cast<double>(n)) == dec,
+        "a whole number's real text is not its integer text", dec);
+}
+
+} // namespace PimoroFuzz
