@@ -126,7 +126,7 @@ void PutFontName(std::string_view name) {
   TEmitLine("cn\"$").Raw(name).Out();
   // A line ending in a quote takes the next buffered line onto it in the file: give it an empty
   // one, so the name keeps its quote and the next command keeps its own line.
-  if (OutLines[OutCount - 1].ends_with('"'))
+  if (OutLines.Last().ends_with('"'))
     OutLine({});
   CurFontName = name;
   FreshFontName = false;

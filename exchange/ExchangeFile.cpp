@@ -2,9 +2,11 @@
 
 #include "Reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 namespace JwwGaibu {
 
@@ -33,6 +35,8 @@ using TSink = void (*)(std::string_view);
 bool HandOn(TSink sink, std::string_view line, std::string& noCr) {
   if (!line.empty() && line.front() == '\x1A')
     return false;
+  if (!line.empty() && line.back() == '\r') // the CR of a CR LF line end
+    line.remove_suffix(1);
   // CR before LF belongs to the line end and a lone CR is dropped: either way no CR stays.
   if (std::memchr(line.data(), '\r', line.size()) == nullptr) {
     sink(line);
@@ -47,14 +51,14 @@ bool HandOn(TSink sink, std::string_view line, std::string& noCr) {
 }
 
 bool ReadLines(std::filebuf& file, TSink sink) {
-  std::string chunk(kChunk, '\0');
+  const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   std::string pending; // the start of a line that runs past the chunk
   std::string noCr;
   for (;;) {
-    const auto got = static_cast<std::size_t>(file.sgetn(chunk.data(), kChunk));
+    const auto got = static_cast<std::size_t>(file.sgetn(chunk.get(), kChunk));
     if (got == 0)
       break;
-    std::string_view rest(chunk.data(), got);
+    std::string_view rest(chunk.get(), got);
     for (;;) {
       const std::size_t nl = rest.find('\n');
       if (nl == std::string_view::npos) {
@@ -109,17 +113,18 @@ bool WriteLines(std::filebuf& file) {
     out.Put(kEnd);
     return out.Flush();
   }
-  for (std::int32_t i = 0; i < OutCount; ++i) {
-    const std::string_view line = OutLines[i];
+  // A line ending in a double quote carries its text on the next buffered line, which goes
+  // behind it unexamined.
+  bool joining = false;
+  OutLines.ForEach([&](std::string_view line) {
     out.Put(line);
-    // A line ending in a double quote carries its text on the next buffered line.
-    if (!line.empty() && line.back() == '"') {
-      if (i + 1 == OutCount)
-        break;
-      out.Put(OutLines[++i]);
+    if (!joining && !line.empty() && line.back() == '"') {
+      joining = true;
+      return;
     }
+    joining = false;
     out.Put(kEnd);
-  }
+  });
   return out.Flush();
 }
 
@@ -165,19 +170,59 @@ bool WriteExchangeFile(std::string_view path) {
   return ok;
 }
 
+namespace {
+// Room of one chunk of the output buffer; a line never crosses into the next chunk.
+constexpr std::uint32_t kOutChunk = 1 << 18;
+} // namespace
+
+std::string_view TOutLines::operator[](std::int32_t i) const {
+  auto [chunk, at] = BlockStarts_[static_cast<std::size_t>(i / 1000)];
+  for (std::int32_t skip = i % 1000;; --skip) {
+    if (at == ChunkUsed_[chunk]) { // the rest of a chunk that the next line did not fit in
+      ++chunk;
+      at = 0;
+    }
+    const char* p = Chunks_[chunk].get() + at;
+    const auto n = static_cast<unsigned char>(*p);
+    if (skip == 0)
+      return std::string_view(p + 1, n);
+    at += 1u + n;
+  }
+}
+
+void TOutLines::Append(std::string_view text) {
+  const auto n = static_cast<std::uint32_t>(std::min(text.size(), kMaxOutLineBytes));
+  if (Chunks_.empty() || ChunkUsed_.back() + 1 + n > kOutChunk) {
+    Chunks_.push_back(std::make_unique_for_overwrite<char[]>(kOutChunk));
+    ChunkUsed_.push_back(0);
+  }
+  const auto chunk = static_cast<std::uint32_t>(Chunks_.size() - 1);
+  std::uint32_t& used = ChunkUsed_.back();
+  // Blocks of 1000 lines: the 1st, 1001st, ... line opens the next one.
+  if (OutCount % 1000 == 1)
+    BlockStarts_.emplace_back(chunk, used);
+  char* p = Chunks_.back().get() + used;
+  *p = static_cast<char>(n);
+  std::memcpy(p + 1, text.data(), n);
+  used += 1 + n;
+  Last_ = std::string_view(p + 1, n);
+}
+
+void TOutLines::Clear() {
+  std::vector<std::unique_ptr<char[]>>().swap(Chunks_);
+  std::vector<std::uint32_t>().swap(ChunkUsed_);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(BlockStarts_);
+  Last_ = {};
+}
+
 void OutLine(std::string_view text) {
   ++OutCount;
-  auto& ends = OutLines.Ends_;
-  if (OutCount % 1000 == 1)
-    ends.resize(static_cast<std::size_t>(OutCount) + 999);
-  OutLines.Bytes_.append(text.substr(0, kMaxOutLineBytes));
-  ends[static_cast<std::size_t>(OutCount) - 1] = OutLines.Bytes_.size();
+  OutLines.Append(text);
 }
 
 void DiscardOutput() {
   OutCount = 0;
-  std::string().swap(OutLines.Bytes_);
-  std::vector<std::size_t>().swap(OutLines.Ends_);
+  OutLines.Clear();
 }
 
 } // namespace JwwGaibu

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace JwwGaibu {
@@ -11,27 +13,47 @@ namespace JwwGaibu {
 // Longest line the output buffer keeps, in bytes.
 inline constexpr std::size_t kMaxOutLineBytes = 255;
 
-// The output buffer: each line's bytes packed one after another in one arena.
+// Number of lines in the output buffer.
+extern std::int32_t OutCount;
+
+// The output buffer: each line as a length byte and its bytes, packed into fixed chunks that
+// are never moved, so the buffer grows without copying and without room per line.
 class TOutLines {
 public:
-  // Line i, 0 <= i < OutCount.
-  std::string_view operator[](std::int32_t i) const {
-    const auto k = static_cast<std::size_t>(i);
-    const std::size_t begin = k == 0 ? 0 : Ends_[k - 1];
-    return std::string_view(Bytes_).substr(begin, Ends_[k] - begin);
-  }
+  // Line i, 0 <= i < OutCount; walks at most 999 lines from the start of its block.
+  std::string_view operator[](std::int32_t i) const;
+  // The line appended last; OutCount > 0.
+  std::string_view Last() const { return Last_; }
   // Number of lines the storage holds room for: always whole blocks of 1000.
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(Ends_.size()); }
+  std::int32_t Capacity() const { return static_cast<std::int32_t>(BlockStarts_.size()) * 1000; }
+  // Calls f(line) for every line in order.
+  template <class F> void ForEach(F&& f) const {
+    std::int32_t left = OutCount;
+    for (std::size_t c = 0; c < Chunks_.size() && left > 0; ++c) {
+      const char* p = Chunks_[c].get();
+      const char* const end = p + ChunkUsed_[c];
+      for (; p != end && left > 0; --left) {
+        const auto n = static_cast<unsigned char>(*p);
+        f(std::string_view(p + 1, n));
+        p += 1 + n;
+      }
+    }
+  }
 
 private:
   friend void OutLine(std::string_view text);
   friend void DiscardOutput();
-  std::string Bytes_;
-  std::vector<std::size_t> Ends_; // end offset of each line in Bytes_
+  void Append(std::string_view text);
+  void Clear();
+
+  std::vector<std::unique_ptr<char[]>> Chunks_;
+  std::vector<std::uint32_t> ChunkUsed_;
+  // Chunk and offset of the first line of every block of 1000 lines.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> BlockStarts_;
+  std::string_view Last_;
 };
 
 extern TOutLines OutLines;
-extern std::int32_t OutCount;
 
 // Hands every line of the file at path (UTF-8) to ParseLine; false when missing, unreadable or
 // stopped by an error.

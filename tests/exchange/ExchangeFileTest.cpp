@@ -218,4 +218,23 @@ TEST(OutLine, GrowsInBlocksOfAThousand) {
   DiscardOutput();
 }
 
+TEST(OutLine, LinesOfEveryLengthAcrossManyChunks) {
+  DiscardOutput();
+  std::string want;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string line(static_cast<std::size_t>(i % 256), static_cast<char>('a' + i % 26));
+    OutLine(line);
+    want += line.substr(0, 255) + "\r\n";
+  }
+  ASSERT_EQ(OutCount, 5000);
+  for (std::int32_t i = 0; i < OutCount; ++i)
+    ASSERT_EQ(OutLines[i].size(), std::min<std::size_t>(static_cast<std::size_t>(i % 256), 255));
+  EXPECT_EQ(OutLines[4999], OutLines.Last());
+  TTempDir dir;
+  const std::string path = dir.File("JWC_TEMP.TXT");
+  ASSERT_TRUE(WriteExchangeFile(path));
+  EXPECT_EQ(ReadBytes(path), want);
+  DiscardOutput();
+}
+
 } // namespace
