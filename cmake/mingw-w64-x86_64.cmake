@@ -17,7 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Unicode Win32 API everywhere; no libgcc, libstdc++ or winpthread DLLs beside the exe.
 set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE")
+# -O2, not -O3: GCC 12's -O3 inlining raises a false -Wrestrict inside std::string's operator+.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Lets ctest run Windows binaries through Wine when a project adds any.
 find_program(PIMORO_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

@@ -1,0 +1,88 @@
+// Shared state of the Win32 back end: native handles behind the form layer's classes.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Forms.h"
+
+namespace Forms::Win32 {
+
+// UTF-8 to UTF-16 and back; invalid input becomes U+FFFD rather than failing.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+COLORREF ToColorRef(TColor color);
+
+// The hidden-frame window that owns every form and carries the application title on the taskbar.
+HWND AppWindow();
+
+// The form whose window is the root of hwnd, or null.
+TForm* FormOfWindow(HWND hwnd);
+
+// Hides the open forms while the application window is minimised, and shows them again after.
+void ShowFormsWithApp(bool show);
+
+// The window of the first form that is open and visible, or null.
+HWND VisibleFormWindow();
+
+// What the form needs of each child window; reached through the child's GWLP_USERDATA.
+struct TControlImpl {
+  virtual ~TControlImpl() = default;
+  // A notification from WM_COMMAND (BN_CLICKED, BN_SETFOCUS, ...).
+  virtual void Command(UINT code) { static_cast<void>(code); }
+  // Whether the control paints on the form's background (labels, frames, radio items).
+  virtual bool Transparent() const { return true; }
+
+  HWND Hwnd = nullptr;
+  // A background of its own instead of the form's, when Brush is set.
+  HBRUSH Brush = nullptr;
+  COLORREF Color = 0;
+};
+
+// Creates a child control of owner's window, font applied, with control as its GWLP_USERDATA.
+HWND CreateChild(TForm& owner, const wchar_t* windowClass, DWORD style, DWORD exStyle,
+                 TControlImpl& control);
+
+// Detaches and destroys a child created by CreateChild, if its window still exists.
+void DestroyChild(TControlImpl& control);
+
+// Moves a child to the given client rectangle.
+void PlaceChild(HWND hwnd, TRect bounds);
+
+void SetWindowTextUtf8(HWND hwnd, std::string_view text);
+std::string WindowTextUtf8(HWND hwnd);
+
+} // namespace Forms::Win32
+
+struct Forms::TForm::TImpl {
+  explicit TImpl(TForm& owner) : Owner(owner) {}
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
+  ~TImpl();
+
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  // Focus to the first tab stop after (or before) from; null from starts at the beginning.
+  void FocusNext(HWND from, bool previous);
+  void FocusControl(HWND control);
+  // Shows the push button that Enter would press as the default one.
+  void UpdateDefaultLook(HWND focus);
+  // The control id that Enter presses: the focused push button, else the default button.
+  WORD EnterTarget() const;
+  void ApplyFont(HWND child) const;
+
+  TForm& Owner;
+  HWND Hwnd = nullptr;
+  HFONT Font = nullptr;
+  HBRUSH Brush = nullptr;
+  COLORREF Color = 0;
+  HICON Icon = nullptr;
+  HWND SavedFocus = nullptr;
+  bool HiddenWithApp = false;
+  bool Closed = false;
+};
