@@ -203,7 +203,8 @@ void TOutLines::Append(std::string_view text) {
     BlockStarts_.emplace_back(chunk, used);
   char* p = Chunks_.back().get() + used;
   *p = static_cast<char>(n);
-  std::memcpy(p + 1, text.data(), n);
+  if (n > 0) // an empty view may have no data pointer at all
+    std::memcpy(p + 1, text.data(), n);
   used += 1 + n;
   Last_ = std::string_view(p + 1, n);
 }

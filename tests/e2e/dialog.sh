@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # One user session with the dialog on its own Xvfb: start, act, compare the exchange file.
 # Usage: dialog.sh PROGRAM CASE INPUT_FILE EXPECTED_DIR
+# PIMORO_RUNNER, when set, is the command the program runs under (valgrind, for the leak check).
 set -euo pipefail
 
 program=$1 case=$2 input=$3 expected_dir=$4
@@ -17,10 +18,10 @@ trap cleanup EXIT
 
 fail() { echo "FAIL ($case): $*" >&2; exit 1; }
 
-# waits up to 10 s for a command to succeed
+# waits up to 30 s for a command to succeed
 wait_for() {
   local i
-  for ((i = 0; i < 200; i++)); do
+  for ((i = 0; i < 600; i++)); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.05
   done
@@ -52,7 +53,8 @@ start_xvfb
 cp "$program" "$work/pimoro"
 cp "$input" "$work/JWC_TEMP.TXT"
 xdotool mousemove --sync "$pointer_x" "$pointer_y"
-(cd / && exec "$work/pimoro") &
+read -ra runner <<<"${PIMORO_RUNNER:-}"
+(cd / && exec "${runner[@]}" "$work/pimoro") &
 app_pid=$!
 
 wait_for dialog_window || fail "the dialog did not appear"
