@@ -1,4 +1,5 @@
 #include "JwwGaibu.h"
+#include "ReaderFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,6 @@ using namespace JwwGaibu;
 namespace {
 
 using TLines = std::vector<std::string>;
-
-TLines Buffered() {
-  TLines out;
-  for (std::int32_t i = 0; i < OutCount; ++i)
-    out.emplace_back(OutLines[i]);
-  return out;
-}
 
 // One emitter case: calls made on a model fresh from InitDrawing and ResetOutputState.
 struct TEmitCase {

@@ -1,4 +1,5 @@
 #include "JwwGaibu.h"
+#include "ReaderFixture.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@ using namespace JwwGaibu;
 namespace {
 
 using TLines = std::vector<std::string>;
-
-TLines Buffered() {
-  TLines out;
-  for (std::int32_t i = 0; i < OutCount; ++i)
-    out.emplace_back(OutLines[i]);
-  return out;
-}
 
 // Records the captions the pass shows.
 class TCaptionLog final : public TStatusControl {

@@ -1,6 +1,8 @@
-// Helpers of the reader tests: exchange text into a fresh model, the order list as text.
+// Helpers of the reader and writer tests: exchange text into a fresh model, the order list and
+// the output buffer as text.
 #pragma once
 
+#include "ExchangeFile.h"
 #include "Model.h"
 #include "Reader.h"
 
@@ -8,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace JwwGaibu {
 
@@ -38,6 +41,14 @@ inline std::string OrderText() {
     s += std::to_string(e.Kind) + '.' + std::to_string(e.Index);
   }
   return s;
+}
+
+// The buffered output lines.
+inline std::vector<std::string> Buffered() {
+  std::vector<std::string> out;
+  for (std::int32_t i = 0; i < OutCount; ++i)
+    out.emplace_back(OutLines[i]);
+  return out;
 }
 
 inline std::int32_t KindCount(std::int32_t kind) {
