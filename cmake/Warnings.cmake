@@ -5,6 +5,10 @@ target_compile_options(pimoro_options INTERFACE
   -Wdouble-promotion)
 if(PIMORO_WERROR)
   target_compile_options(pimoro_options INTERFACE -Werror)
+  # GCC 12 at -O3 reports std::string copies it inlined as overlapping; a known false alarm.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(pimoro_options INTERFACE -Wno-error=restrict)
+  endif()
 endif()
 if(PIMORO_SANITIZE)
   target_compile_options(pimoro_options INTERFACE

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -26,9 +27,21 @@ const char* SkipBlanks(const char* p, const char* end) noexcept {
   return p;
 }
 
-const char* SkipDigits(const char* p, const char* end) noexcept {
-  while (p != end && IsDigit(*p))
-    ++p;
+// Powers of ten that are doubles exactly; one multiplication or division by them rounds once.
+constexpr std::array<double, 23> kExactPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Every integer up to this is a double exactly.
+constexpr std::uint64_t kExactIntMax = std::uint64_t{1} << 53;
+// Exponents are read up to this magnitude; beyond, only the exact path decides.
+constexpr std::int64_t kScaleCap = 1'000'000'000;
+// Digits that fit a 64-bit integer whatever they are.
+constexpr std::ptrdiff_t kIntDigits = 19;
+
+// Adds a digit to the integer of the digits; it wraps only beyond kIntDigits, unused then.
+const char* TakeDigits(const char* p, const char* end, std::uint64_t& digits) noexcept {
+  for (; p != end && IsDigit(*p); ++p)
+    digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   return p;
 }
 
@@ -94,8 +107,87 @@ void DropTrailingZeros(Decimal& d) noexcept {
 
 constexpr int kRealDigits = 15;
 
+__extension__ using TUint128 = unsigned __int128;
+
+constexpr std::array<std::uint64_t, 18> kPow10Int = [] {
+  std::array<std::uint64_t, 18> t{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& x : t) {
+    x = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// The range RoundExact covers: decimal exponents of the leading digit from -3 to 14.
+constexpr int kExactLowDecade = -3;
+constexpr double kExactLow = 1e-3;
+constexpr double kExactHigh = 1e15;
+constexpr std::array<double, 19> kDecades = {1e-3, 1e-2, 1e-1, 1e0,  1e1, 1e2, 1e3,
+                                             1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10,
+                                             1e11, 1e12, 1e13, 1e14, 1e15};
+
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> t{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}();
+
+// The count lowest decimal digits of n, leading zeros included, written backwards from end.
+void PutDigits(char* end, std::uint32_t n, int count) noexcept {
+  for (; count >= 2; count -= 2) {
+    const std::size_t pair = n % 100 * 2;
+    n /= 100;
+    *--end = kDigitPairs[pair + 1];
+    *--end = kDigitPairs[pair];
+  }
+  if (count > 0)
+    *--end = static_cast<char>('0' + n % 10);
+}
+
+// v in [kExactLow, kExactHigh): v = M * 2^-s exactly, so v * 10^(17 - p) is an exact 128-bit
+// fraction; it is rounded to 18 digits (halves to even), then to 15 (a 16th digit of 5 up).
+Decimal RoundExact(double v) noexcept {
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const auto biased = static_cast<int>(bits >> 52);
+  const std::uint64_t mantissa = (bits & (kExactIntMax / 2 - 1)) | kExactIntMax / 2;
+  const int shift = 1075 - biased; // from 3 to 62 in this range
+  // floor(log10 v): from the binary exponent (1233 / 4096 just below log10 2), then one step.
+  int decade = ((biased - 1023) * 1233) >> 12;
+  if (v >= kDecades[static_cast<std::size_t>(decade + 1 - kExactLowDecade)])
+    ++decade;
+  const TUint128 scaled =
+      TUint128{mantissa} * kPow10Int[static_cast<std::size_t>(14 - decade)] * 1000;
+  auto r18 = static_cast<std::uint64_t>(scaled >> shift);
+  const TUint128 rest = scaled - (TUint128{r18} << shift);
+  const TUint128 half = TUint128{1} << (shift - 1);
+  if (rest > half || (rest == half && (r18 & 1) != 0))
+    ++r18;
+  std::uint64_t m = r18 / 1000;
+  if (r18 % 1000 >= 500)
+    ++m;
+  Decimal d{};
+  d.exponent = decade + 1;
+  if (m == kPow10Int[15]) {
+    m = kPow10Int[14];
+    ++d.exponent;
+  }
+  // 15 digits as 7 and 8, each small enough for 32-bit arithmetic.
+  constexpr std::uint64_t kLow8 = 100'000'000;
+  PutDigits(d.digits.data() + 7, static_cast<std::uint32_t>(m / kLow8), 7);
+  PutDigits(d.digits.data() + kRealDigits, static_cast<std::uint32_t>(m % kLow8), 8);
+  d.count = kRealDigits;
+  DropTrailingZeros(d);
+  return d;
+}
+
 // v finite and positive, rounded to at most 15 significant digits.
 Decimal RoundReal(double v) noexcept {
+  if (v >= kExactLow && v < kExactHigh)
+    return RoundExact(v);
   Decimal d{};
   std::array<char, 40> buf{};
   const char* end =
@@ -227,28 +319,46 @@ double StrToFloatSafe(std::string_view text) {
   if (p != end && (*p == '-' || *p == '+'))
     ++p;
   const char* number = p;
+  std::uint64_t digits = 0; // all mantissa digits as an integer, exact up to kIntDigits of them
   const char* intBegin = p;
-  const char* intEnd = p = SkipDigits(p, end);
+  const char* intEnd = p = TakeDigits(p, end, digits);
   const char* fracBegin = p;
   const char* fracEnd = p;
   if (p != end && *p == '.') {
     fracBegin = p + 1;
-    fracEnd = p = SkipDigits(fracBegin, end);
+    fracEnd = p = TakeDigits(fracBegin, end, digits);
   }
   if (intBegin == intEnd && fracBegin == fracEnd)
     return 0;
   const char* expBegin = p;
+  std::int64_t exponent = 0; // saturated at kScaleCap, where the exact path takes over
   if (p != end && (*p == 'e' || *p == 'E')) {
     expBegin = ++p;
+    const bool expNegative = p != end && *p == '-';
     if (p != end && (*p == '-' || *p == '+'))
       ++p;
-    const char* digits = p;
-    p = SkipDigits(p, end);
-    if (p == digits)
+    const char* expDigits = p;
+    for (; p != end && IsDigit(*p); ++p)
+      exponent = std::min(exponent * 10 + (*p - '0'), kScaleCap);
+    if (p == expDigits)
       return 0;
+    if (expNegative)
+      exponent = -exponent;
   }
   if (p != end)
     return 0;
+
+  // Both the digits and the power of ten are exact doubles: one operation rounds correctly.
+  const std::int64_t scale = exponent - (fracEnd - fracBegin);
+  constexpr auto kMaxScale = static_cast<std::int64_t>(kExactPow10.size()) - 1;
+  const std::ptrdiff_t digitCount = (intEnd - intBegin) + (fracEnd - fracBegin);
+  if (digitCount <= kIntDigits && digits <= kExactIntMax && exponent > -kScaleCap &&
+      exponent < kScaleCap && scale >= -kMaxScale && scale <= kMaxScale) {
+    const auto m = static_cast<double>(digits);
+    const double value = scale >= 0 ? m * kExactPow10[static_cast<std::size_t>(scale)]
+                                    : m / kExactPow10[static_cast<std::size_t>(-scale)];
+    return negative ? -value : value;
+  }
 
   const double zero = negative ? -0.0 : 0.0;
   std::int64_t leading = 0;

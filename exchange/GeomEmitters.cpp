@@ -25,7 +25,7 @@ void OutTextLines(std::string_view word, std::string_view text, double x, double
 
 // The length of the dimension line to 8 decimals, halves upward.
 double DimLength(double x1, double y1, double x2, double y2) {
-  const long double d = MyFunc::Distance(x1, y1, x2, y2);
+  const auto d = static_cast<long double>(MyFunc::Distance(x1, y1, x2, y2));
   return static_cast<double>(std::trunc(d / kEmitTolerance + 0.5L) * kEmitTolerance);
 }
 

@@ -22,7 +22,16 @@ void TakeFirst(bool& fresh, std::int32_t& init, std::int32_t value) {
 
 // The third byte of token 0 as one hexadecimal digit; 0 when it is none or missing.
 std::int32_t HexDigit(std::string_view t) {
-  return StrToIntSafe("$" + std::string(t.substr(2, 1)));
+  if (t.size() < 3)
+    return 0;
+  const char c = t[2];
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return 0;
 }
 
 std::size_t LayerIndex() {

@@ -7,9 +7,10 @@ namespace JwwGaibu {
 namespace {
 
 enum : std::uint8_t {
-  kLead = 1,  // first byte of a double-byte character
-  kBreak = 2, // ends a token while splitting: blank or tab
-  kDrop = 4,  // never kept: control bytes, 0xFE, 0xFF
+  kLead = 1,    // first byte of a double-byte character
+  kBreak = 2,   // ends a token while splitting: blank or tab
+  kDrop = 4,    // never kept: control bytes, 0xFE, 0xFF
+  kSpecial = 8, // a byte that may make token bytes differ from line bytes
 };
 
 constexpr std::array<std::uint8_t, 256> MakeByteClass() {
@@ -22,6 +23,9 @@ constexpr std::array<std::uint8_t, 256> MakeByteClass() {
       f |= kBreak;
     if (c < 0x20 || c >= 0xFE)
       f |= kDrop;
+    // a tab stays a plain break as long as splitting is on, which it is without these bytes
+    if (((f & kLead) != 0 || (f & kDrop) != 0 || c == '"' || c == '=') && c != '\t')
+      f |= kSpecial;
     t[static_cast<std::size_t>(c)] = f;
   }
   return t;
@@ -96,16 +100,57 @@ constexpr TRow kRows[] = {
 };
 // clang-format on
 
-constexpr std::int32_t kIgnoredRow = static_cast<std::int32_t>(std::size(kRows)) + 1;
+constexpr std::size_t kRowCount = std::size(kRows);
+constexpr std::int32_t kIgnoredRow = static_cast<std::int32_t>(kRowCount) + 1;
+
+// The rows a token 0 starting with a given byte can match, in table order.
+struct TCandidates {
+  std::array<std::uint8_t, kRowCount> Rows{};
+  std::uint8_t Count = 0;
+};
+
+constexpr bool CanStartWith(const TRow& row, unsigned char first) {
+  switch (row.Match) {
+  case TMatch::Equals:
+  case TMatch::Begins:
+    return !row.Lit.empty() && static_cast<unsigned char>(row.Lit[0]) == first;
+  case TMatch::TextCommand:
+    return first == 'c';
+  case TMatch::Contains:
+  case TMatch::Any:
+    return true;
+  }
+  return true;
+}
+
+constexpr std::array<TCandidates, 256> kCandidates = [] {
+  std::array<TCandidates, 256> t{};
+  for (std::size_t b = 0; b < t.size(); ++b)
+    for (std::size_t r = 0; r < kRowCount; ++r)
+      if (CanStartWith(kRows[r], static_cast<unsigned char>(b)))
+        t[b].Rows[t[b].Count++] = static_cast<std::uint8_t>(r);
+  return t;
+}();
+
+bool SameBytes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
 
 bool Matches(const TRow& row, std::string_view t0) {
   switch (row.Match) {
   case TMatch::Equals:
-    return t0 == row.Lit;
+    return SameBytes(t0, row.Lit);
   case TMatch::Begins:
-    return t0.starts_with(row.Lit);
+    return t0.size() >= row.Lit.size() && SameBytes(t0.substr(0, row.Lit.size()), row.Lit);
   case TMatch::Contains:
-    return FindSjis(t0, row.Lit) != std::string_view::npos;
+    // The literal's last byte must occur somewhere; the walk by character decides.
+    return t0.find(row.Lit.back()) != std::string_view::npos &&
+           FindSjis(t0, row.Lit) != std::string_view::npos;
   case TMatch::TextCommand:
     return IsTextCommand(t0);
   case TMatch::Any:
@@ -118,13 +163,44 @@ bool CountFits(const TRow& row, std::int32_t count) {
   return row.Exactly ? count == row.Tokens : count >= row.Tokens;
 }
 
+// Tokens as views of the line itself; false, with tk undefined, as soon as a byte would be
+// dropped or would end splitting, where only the walk below is right.
+bool TokenizeInPlace(std::string_view line, TTokens& tk) {
+  std::size_t start = 0;
+  std::size_t cur = 0;
+  const std::size_t n = line.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t cls = kByteClass[static_cast<unsigned char>(line[i])];
+    if (cls == 0) // a byte kept as it is
+      continue;
+    if (cls & kSpecial)
+      return false;
+    // what is left is a blank or a tab
+    if (i != start) {
+      tk.T[cur] = line.substr(start, i - start);
+      if (++cur == kMaxTokens) { // what would follow the last token is dropped
+        tk.Count = kMaxTokens;
+        return true;
+      }
+    }
+    start = i + 1;
+  }
+  tk.T[cur] = line.substr(start);
+  tk.Count = static_cast<std::int32_t>(cur) + 1;
+  return true;
+}
+
 } // namespace
 
 TTokens Tokenize(std::string_view line, std::string& scratch) {
-  // Token bytes are a subsequence of the line's, so the scratch never needs more room.
-  scratch.resize(line.size());
-  char* const out = scratch.data();
   TTokens tk;
+  if (TokenizeInPlace(line, tk))
+    return tk;
+  tk = TTokens{};
+  // Token bytes are a subsequence of the line's, so the scratch never needs more room.
+  if (scratch.size() < line.size())
+    scratch.resize(line.size());
+  char* const out = scratch.data();
   std::size_t w = 0;
   std::size_t start = 0;
   std::size_t cur = 0;
@@ -184,11 +260,12 @@ std::int32_t DispatchRow(const TTokens& tk) {
   const std::string_view t0 = tk[0];
   if (tk.Count == 1 && t0.empty())
     return 0;
-  std::int32_t number = 1;
-  for (const TRow& row : kRows) {
-    if (Matches(row, t0) && CountFits(row, tk.Count))
-      return number;
-    ++number;
+  // An empty token 0 takes the rows of byte 0, which no literal starts with.
+  const TCandidates& c = kCandidates[static_cast<unsigned char>(t0.empty() ? 0 : t0[0])];
+  for (std::size_t i = 0; i < c.Count; ++i) {
+    const std::size_t r = c.Rows[i];
+    if (Matches(kRows[r], t0) && CountFits(kRows[r], tk.Count))
+      return static_cast<std::int32_t>(r) + 1;
   }
   return kIgnoredRow;
 }

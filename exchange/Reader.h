@@ -10,14 +10,15 @@ namespace JwwGaibu {
 
 inline constexpr std::int32_t kMaxTokens = 32;
 
-// The tokens of one line; views into the tokenizer's own buffer, valid until the next line.
+// The tokens of one line: views into the line itself or into the tokenizer's buffer.
 struct TTokens {
   std::array<std::string_view, kMaxTokens> T{};
   std::int32_t Count = 0;
   std::string_view operator[](std::int32_t i) const { return T[static_cast<std::size_t>(i)]; }
 };
 
-// Splits a line into tokens; scratch receives the token bytes and must outlive the result.
+// Splits a line into tokens; both the line and scratch (which receives token bytes when some
+// of the line's bytes are dropped) must outlive the result.
 TTokens Tokenize(std::string_view line, std::string& scratch);
 
 // The row (1..46) of the command table that takes these tokens; 0 for an empty line.

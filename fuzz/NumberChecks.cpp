@@ -49,7 +49,7 @@ bool FifteenDigitValue(double v, double& value) {
     while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
       digits[static_cast<std::size_t>(i--)] = '0';
     if (i < 0) {
-      digits = "1" + digits.substr(1);
+      digits.replace(0, 1, "1");
       ++exponent;
     } else {
       ++digits[static_cast<std::size_t>(i)];

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,83 @@ TEST(Tokenize, HugeLineIsOneWalk) {
   const auto got = Split(line);
   ASSERT_EQ(got.size(), 6u);
   EXPECT_EQ(got[5].size(), 10'000'000u);
+}
+
+// The tokenizer's rules, byte by byte, with nothing else: the reference for both of its paths.
+std::vector<std::string> ReferenceSplit(std::string_view line) {
+  std::vector<std::string> tokens(1);
+  bool splitting = true;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (IsLeadByte(c)) {
+      if (i + 1 == line.size())
+        break;
+      tokens.back() += line.substr(i, 2);
+      ++i;
+    } else if (splitting && c == '"') {
+      splitting = false;
+    } else if (splitting && c == '=') {
+      tokens.back() += '=';
+      splitting = false;
+    } else if (splitting && (c == ' ' || c == '\t')) {
+      if (!tokens.back().empty()) {
+        if (tokens.size() == static_cast<std::size_t>(kMaxTokens))
+          return tokens;
+        tokens.emplace_back();
+      }
+    } else if (c >= 0x20 && c <= 0xFD) {
+      tokens.back() += static_cast<char>(c);
+    }
+  }
+  return tokens;
+}
+
+TEST(Tokenize, RandomLinesMatchTheRules) {
+  // Plain bytes, breaks, and each kind of byte that makes token bytes differ from line bytes.
+  const std::string bytes =
+      std::string("a1-.  \t\"=\x01\x82\xA0\x7F\xFE\xFF\x9F\xE0\x0D", 19) + std::string(1, '\0');
+  std::mt19937 random(23);
+  std::string scratch;
+  for (int i = 0; i < 200000; ++i) {
+    const auto length = static_cast<std::size_t>(random() % 48);
+    std::string line;
+    const bool plainOnly = i % 2 == 0; // half the lines with plain bytes and breaks only
+    for (std::size_t j = 0; j < length; ++j)
+      line += bytes[random() % (plainOnly ? 7 : bytes.size())];
+    const TTokens tk = Tokenize(line, scratch);
+    std::vector<std::string> got;
+    for (std::int32_t t = 0; t < tk.Count; ++t)
+      got.emplace_back(tk[t]);
+    ASSERT_EQ(got, ReferenceSplit(line)) << i;
+    for (std::int32_t t = tk.Count; t < kMaxTokens; ++t)
+      ASSERT_TRUE(tk[t].empty()) << i;
+  }
+}
+
+TEST(Tokenize, TokensLimitOnBothPaths) {
+  for (const std::string_view tail : {"", " ", "  x", "\"x", "\x01"}) {
+    for (int n = 30; n <= 34; ++n) {
+      std::string line;
+      for (int i = 0; i < n; ++i) {
+        line += 't';
+        line += std::to_string(i);
+        line += i % 3 ? " " : "\t ";
+      }
+      line += tail;
+      SCOPED_TRACE(line);
+      EXPECT_EQ(Split(line), ReferenceSplit(line));
+    }
+  }
+}
+
+TEST(Tokenize, AShorterLineAfterALongerOne) {
+  std::string scratch;
+  const std::string longLine = "ch 1 2 3 4 \"" + std::string(100, 'x');
+  Tokenize(longLine, scratch);
+  const TTokens tk = Tokenize("ch 5 6 7 8 \"ab", scratch);
+  ASSERT_EQ(tk.Count, 6);
+  EXPECT_EQ(tk[1], "5");
+  EXPECT_EQ(tk[5], "ab");
 }
 
 TEST(Tokenize, EveryBytePairIsSafe) {
@@ -188,6 +266,143 @@ TEST(DispatchRow, OrderAndTokenCounts) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
     EXPECT_EQ(DispatchRow(Tokenize(c.Line, scratch)), c.Row);
+  }
+}
+
+enum class TRefMatch { Equals, Begins, Contains, TextCommand, Any };
+
+struct TRefRow {
+  TRefMatch Match;
+  std::string_view Lit;
+  std::int32_t Tokens;
+  bool Exactly;
+};
+
+// The command table, tried row after row.
+constexpr TRefRow kRefRows[] = {
+    {TRefMatch::Contains, "file=", 0, false},
+    {TRefMatch::Equals, "hk", 2, false},
+    {TRefMatch::Equals, "hs", 17, false},
+    {TRefMatch::Equals, "hzs", 3, false},
+    {TRefMatch::Equals, "hcw", 11, false},
+    {TRefMatch::Equals, "hch", 11, false},
+    {TRefMatch::Equals, "hcd", 11, false},
+    {TRefMatch::Equals, "hcc", 11, false},
+    {TRefMatch::Equals, "bz", 0, false},
+    {TRefMatch::Equals, "hn", 5, false},
+    {TRefMatch::Begins, "lgn", 0, false},
+    {TRefMatch::Begins, "lyn", 0, false},
+    {TRefMatch::Begins, "lg", 0, false},
+    {TRefMatch::Begins, "ly", 0, false},
+    {TRefMatch::Begins, "lc", 0, false},
+    {TRefMatch::Begins, "lt", 0, false},
+    {TRefMatch::Begins, "lw", 0, false},
+    {TRefMatch::Begins, "cn$", 0, false},
+    {TRefMatch::Begins, "cn", 0, false},
+    {TRefMatch::Begins, "cc", 0, false},
+    {TRefMatch::Equals, "z1", 0, false},
+    {TRefMatch::Equals, "z2", 0, false},
+    {TRefMatch::Equals, "z3", 0, false},
+    {TRefMatch::Equals, "z4", 0, false},
+    {TRefMatch::Equals, "z5", 0, false},
+    {TRefMatch::Begins, "pn", 0, false},
+    {TRefMatch::Equals, "pl", 0, false},
+    {TRefMatch::Equals, "msg", 0, false},
+    {TRefMatch::Equals, "#", 0, false},
+    {TRefMatch::Begins, "hp", 3, false},
+    {TRefMatch::Begins, "hhp", 0, false},
+    {TRefMatch::Equals, "ci", 4, true},
+    {TRefMatch::Equals, "ci", 8, false},
+    {TRefMatch::TextCommand, "", 6, false},
+    {TRefMatch::Equals, "pt", 3, true},
+    {TRefMatch::Equals, "pt", 6, false},
+    {TRefMatch::Equals, "BL", 4, false},
+    {TRefMatch::Equals, "sl", 5, true},
+    {TRefMatch::Equals, "sl", 7, true},
+    {TRefMatch::Equals, "sl", 9, false},
+    {TRefMatch::Equals, "sc", 9, false},
+    {TRefMatch::Equals, "se", 9, false},
+    {TRefMatch::Equals, "so", 9, false},
+    {TRefMatch::Equals, "sg", 9, false},
+    {TRefMatch::Any, "", 4, true},
+};
+
+bool RefMatches(const TRefRow& row, std::string_view t0) {
+  switch (row.Match) {
+  case TRefMatch::Equals:
+    return t0 == row.Lit;
+  case TRefMatch::Begins:
+    return t0.starts_with(row.Lit);
+  case TRefMatch::Contains:
+    return FindSjis(t0, row.Lit) != std::string_view::npos;
+  case TRefMatch::TextCommand:
+    return t0.size() == 2 && t0[0] == 'c' &&
+           std::string_view("hvsropktz2").find(t0[1]) != std::string_view::npos;
+  case TRefMatch::Any:
+    return true;
+  }
+  return false;
+}
+
+std::int32_t ReferenceRow(const TTokens& tk) {
+  if (tk.Count == 1 && tk[0].empty())
+    return 0;
+  std::int32_t number = 1;
+  for (const TRefRow& row : kRefRows) {
+    if (RefMatches(row, tk[0]) && (row.Exactly ? tk.Count == row.Tokens : tk.Count >= row.Tokens))
+      return number;
+    ++number;
+  }
+  return number;
+}
+
+TEST(DispatchRow, EveryFirstByteAndCountAgreesWithTheTable) {
+  std::vector<std::string> words;
+  for (const TRefRow& row : kRefRows) {
+    const std::string lit(row.Lit);
+    words.insert(words.end(), {lit, lit + "x", lit + "$", lit + "=", lit.substr(0, 1), "a" + lit,
+                               "\x82" + lit, lit + "file=",
+                               lit + "\x83"
+                                     "file="});
+  }
+  for (const char* w : {"ch",
+                        "cv",
+                        "cs",
+                        "cr",
+                        "co",
+                        "cp",
+                        "ct",
+                        "ck",
+                        "cz",
+                        "c2",
+                        "cx",
+                        "c",
+                        "chh",
+                        "1",
+                        "-5.5",
+                        ".5",
+                        "file=",
+                        "afile=",
+                        "\x82"
+                        "file=",
+                        "fil=e",
+                        "=",
+                        "PT",
+                        "#",
+                        "##"})
+    words.emplace_back(w);
+  for (int b = 1; b < 256; ++b)
+    words.emplace_back(1, static_cast<char>(b));
+  std::string scratch;
+  for (const std::string& w : words) {
+    for (int count = 1; count <= 20; ++count) {
+      TTokens tk;
+      tk.T[0] = w;
+      for (int i = 1; i < count; ++i)
+        tk.T[static_cast<std::size_t>(i)] = "1";
+      tk.Count = count;
+      ASSERT_EQ(DispatchRow(tk), ReferenceRow(tk)) << w << " " << count;
+    }
   }
 }
 

@@ -1,0 +1,253 @@
+// The integer shortcuts of the number conversions against independent exact references, over the
+// values where a shortcut and the general path could part: decade edges, 15 and 16 digits, ties.
+#include "MyFunc.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+// The number text of v built from printf's correctly rounded 18 digits, rounded to 15 with a
+// 16th digit of 5 or more going up.
+std::string ReferenceText(double v) {
+  if (v == 0 || !std::isfinite(v))
+    return "0";
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
+  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
+  int e = std::atoi(buf + 20) + 1; // value = 0.d1d2... * 10^e
+  const bool up = digits[15] >= '5';
+  digits.resize(15);
+  if (up) {
+    int i = 14;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
+      digits[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      digits = "1";
+      ++e;
+    } else {
+      ++digits[static_cast<std::size_t>(i)];
+    }
+  }
+  digits.erase(digits.find_last_not_of('0') + 1);
+  const auto k = static_cast<int>(digits.size());
+  std::string text = v < 0 ? "-" : "";
+  if (e >= -3 && e <= 0) {
+    text += "0." + std::string(static_cast<std::size_t>(-e), '0') + digits;
+  } else if (e >= 1 && e <= 15) {
+    if (k <= e) {
+      text += digits + std::string(static_cast<std::size_t>(e - k), '0');
+    } else {
+      text += digits.substr(0, static_cast<std::size_t>(e)) + "." +
+              digits.substr(static_cast<std::size_t>(e));
+    }
+  } else {
+    text += digits.substr(0, 1);
+    if (k > 1) {
+      text += '.';
+      text += digits.substr(1);
+    }
+    text += 'E';
+    text += std::to_string(e - 1);
+  }
+  return text;
+}
+
+void ExpectFormatsLikeReference(double v) {
+  for (const double x : {v, -v}) {
+    const std::string want = ReferenceText(x);
+    ASSERT_EQ(MyFunc::FormatReal(x), want) << std::hexfloat << x;
+  }
+}
+
+// v and its neighbours up to three steps away on each side.
+void ExpectNeighbourhood(double v) {
+  double up = v;
+  double down = v;
+  ExpectFormatsLikeReference(v);
+  for (int i = 0; i < 3; ++i) {
+    up = std::nextafter(up, std::numeric_limits<double>::infinity());
+    down = std::nextafter(down, 0.0);
+    ExpectFormatsLikeReference(up);
+    ExpectFormatsLikeReference(down);
+  }
+}
+
+double Parse(const std::string& text) {
+  double v = 0;
+  std::from_chars(text.data(), text.data() + text.size(), v);
+  return v;
+}
+
+TEST(FormatRealPaths, PowersOfTenAndTheirNeighbours) {
+  for (int p = -6; p <= 18; ++p) {
+    SCOPED_TRACE(p);
+    ExpectNeighbourhood(Parse("1e" + std::to_string(p)));
+    // just below the next decade: 15 nines round up, 16 nines and more too
+    for (int nines = 14; nines <= 17; ++nines)
+      ExpectNeighbourhood(Parse("0." + std::string(static_cast<std::size_t>(nines), '9') + "e" +
+                                std::to_string(p + 1)));
+  }
+}
+
+TEST(FormatRealPaths, EveryBinaryExponentOfTheShortcutRange) {
+  std::mt19937_64 random(7);
+  for (int e = -14; e <= 53; ++e) {
+    SCOPED_TRACE(e);
+    const double low = std::ldexp(1.0, e);
+    ExpectNeighbourhood(low);
+    ExpectNeighbourhood(std::nextafter(std::ldexp(1.0, e + 1), 0.0));
+    for (int i = 0; i < 2000; ++i) {
+      const std::uint64_t mantissa = random() & ((std::uint64_t{1} << 52) - 1);
+      ExpectFormatsLikeReference(
+          std::bit_cast<double>(std::bit_cast<std::uint64_t>(low) | mantissa));
+    }
+  }
+}
+
+TEST(FormatRealPaths, TiesAndNearTiesAtTheFifteenthDigit) {
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 20000; ++i) {
+    // 15 digits, then a 16th of 4, 5 or 6 and maybe more, at every decade of the range and beyond
+    std::string digits = std::to_string(100000000000000 + random() % 900000000000000);
+    digits += static_cast<char>('4' + random() % 3);
+    if (i % 2 == 0)
+      digits += std::to_string(random() % 1000);
+    const int p = static_cast<int>(random() % 24) - 6;
+    const double v = Parse(digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(p));
+    SCOPED_TRACE(digits);
+    ExpectNeighbourhood(v);
+  }
+}
+
+TEST(FormatRealPaths, FifteenAndSixteenDigitValues) {
+  for (const double v :
+       {123456789012345.0, 999999999999999.0, 999999999999999.4, 999999999999999.5,
+        999999999999999.6, 1000000000000005.0, 0.001, 0.0009999999999999999, 0.00099999999999999955,
+        0.0010000000000000002, 0.12345678901234549, 0.12345678901234551, 0.3928800328847325,
+        0.004296665639527175, 0.09833958388578605, 5e-324, DBL_MIN, DBL_MAX})
+    ExpectNeighbourhood(v);
+}
+
+TEST(FormatRealPaths, RandomDecimalsOfTheFileKind) {
+  std::mt19937_64 random(13);
+  for (int i = 0; i < 200000; ++i) {
+    const auto decimals = static_cast<int>(random() % 13);
+    const std::string text = std::to_string(random() % 50000) + "." +
+                             std::to_string(random() % 1000000000000 + 1000000000000)
+                                 .substr(1, static_cast<std::size_t>(decimals));
+    ExpectFormatsLikeReference(Parse(text));
+  }
+}
+
+TEST(FormatRealPaths, LogUniformValues) {
+  std::mt19937_64 random(17);
+  std::uniform_real_distribution<double> exponent(-5.0, 17.0);
+  for (int i = 0; i < 200000; ++i)
+    ExpectFormatsLikeReference(std::pow(10.0, exponent(random)));
+}
+
+// The correctly rounded value of a well-formed text, from the library's own reader.
+double ReferenceRead(std::string_view text) {
+  const bool negative = text.front() == '-';
+  if (negative || text.front() == '+')
+    text.remove_prefix(1);
+  double v = 0;
+  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  EXPECT_EQ(ec, std::errc{}) << text;
+  EXPECT_EQ(ptr, text.data() + text.size()) << text;
+  return negative ? -v : v;
+}
+
+void ExpectReadsLikeReference(const std::string& text) {
+  const double got = MyFunc::StrToFloatSafe(text);
+  const double want = ReferenceRead(text);
+  ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want)) << text;
+}
+
+// The digits with a decimal point at every place, with and without a sign and an exponent.
+void ExpectEveryPointPlacement(const std::string& digits, const std::vector<int>& exponents) {
+  for (std::size_t at = 0; at <= digits.size(); ++at) {
+    const std::string mantissa = digits.substr(0, at) + "." + digits.substr(at);
+    for (const std::string& m : {mantissa, digits}) {
+      if (m == ".")
+        continue;
+      for (const std::string_view sign : {"", "-", "+"}) {
+        ExpectReadsLikeReference(std::string(sign) + m);
+        for (const int e : exponents)
+          ExpectReadsLikeReference(std::string(sign) + m + "e" + std::to_string(e));
+      }
+    }
+  }
+}
+
+TEST(StrToFloatSafePaths, AroundTheLargestExactInteger) {
+  const std::vector<int> exponents = {-23, -22, -1, 0, 1, 22, 23};
+  for (const char* digits :
+       {"9007199254740991", "9007199254740992", "9007199254740993", "9007199254740994",
+        "9007199254740995", "18014398509481985", "999999999999999", "9999999999999999",
+        "1000000000000000", "10000000000000000000", "9999999999999999999", "1", "0", "5",
+        "0000000000000000001", "00000000000000000001"})
+    ExpectEveryPointPlacement(digits, exponents);
+}
+
+TEST(StrToFloatSafePaths, PowersOfTenAtTheEdgeOfExactness) {
+  for (int e = -40; e <= 40; ++e) {
+    std::string exp = "e";
+    exp += std::to_string(e);
+    for (const char* m : {"1", "3", "9007199254740993", "4503599627370497", "123456789012345678"})
+      ExpectReadsLikeReference(m + exp);
+    ExpectReadsLikeReference("0." + std::string(static_cast<std::size_t>(e + 40), '0') + "7");
+  }
+}
+
+TEST(StrToFloatSafePaths, ZerosKeepTheirSign) {
+  for (const char* text : {"0", "-0", "+0", "-0.0", "-.0", "-0.", "-0e5", "-0e-30", "0e400",
+                           "-00000000000000000000.000000000000000000000"}) {
+    SCOPED_TRACE(text);
+    const double got = MyFunc::StrToFloatSafe(text);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(std::signbit(got), text[0] == '-');
+  }
+}
+
+TEST(StrToFloatSafePaths, RandomTextsOfUpToTwentyDigits) {
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 300000; ++i) {
+    const auto length = 1 + static_cast<std::size_t>(random() % 20);
+    std::string digits;
+    for (std::size_t j = 0; j < length; ++j)
+      digits += static_cast<char>('0' + random() % 10);
+    const std::size_t at = random() % (length + 1);
+    std::string text = random() % 2 ? "-" : "";
+    text += digits.substr(0, at);
+    text += '.';
+    text += digits.substr(at);
+    if (random() % 3 == 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 61) - 30);
+    }
+    ExpectReadsLikeReference(text);
+  }
+}
+
+TEST(StrToFloatSafePaths, ShortcutStillChecksTheWholeText) {
+  for (const char* text : {"1 ", " 1.5x", "1e", "1e+", "1.5.3", "1,5", "--1", "+-1", ".", ".e1",
+                           "1e1.5", "12345678901234567890x", "\t1"})
+    EXPECT_EQ(MyFunc::StrToFloatSafe(text), 0) << text;
+  EXPECT_EQ(MyFunc::StrToFloatSafe("   12.5e1"), 125);
+}
+
+} // namespace
