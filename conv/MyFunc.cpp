@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -43,6 +44,78 @@ const char* TakeDigits(const char* p, const char* end, std::uint64_t& digits) no
   for (; p != end && IsDigit(*p); ++p)
     digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
   return p;
+}
+
+constexpr std::array<std::uint64_t, 18> kPow10Int = [] {
+  std::array<std::uint64_t, 18> t{};
+  std::uint64_t p = 1;
+  for (std::uint64_t& x : t) {
+    x = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+
+// The bytes from p to end, at most 8, as a word whose lowest byte is *p and whose bytes past end
+// are zero; at least 8 bytes of the text end at end.
+std::uint64_t WordAt(const char* p, const char* end) noexcept {
+  std::uint64_t w = 0;
+  if (end - p >= 8) {
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  if (p == end)
+    return 0;
+  // The last 8 bytes of the text, those before p shifted out.
+  std::memcpy(&w, end - 8, 8);
+  return w >> (8 * (8 - (end - p)));
+}
+
+// The digits at the front of word w, their value and count, with no branch per digit.
+std::uint64_t LeadingDigits(std::uint64_t w, int& count) noexcept {
+  std::uint64_t v = w - kEveryByte * '0';
+  // A byte below '0' or above '9' sets its high bit in one of the two; the lowest one is exact.
+  const std::uint64_t marks = ((w + kEveryByte * (0x80 - '9' - 1)) | v) & kHighBits;
+  count = std::countr_zero(marks) / 8;
+  if (count == 0)
+    return 0;
+  // The digits moved to the top, zeros before them; then pairs, fours and all eight combined.
+  v <<= 64 - 8 * count;
+  v = (v * 10 + (v >> 8)) & 0x00FF'00FF'00FF'00FF;
+  v = (v * 100 + (v >> 16)) & 0x0000'FFFF'0000'FFFF;
+  return (v * 10000 + (v >> 32)) & 0xFFFF'FFFF;
+}
+
+// The value of a text of 8 to 18 bytes, a sign, up to 8 digits, a point and up to 8 digits;
+// false for any other text, which the general reading takes.
+bool ReadShortDecimal(std::string_view text, double& value) noexcept {
+  if (std::endian::native != std::endian::little || text.size() < 8 || text.size() > 18)
+    return false;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+')
+    ++p;
+  int intCount = 0;
+  int fracCount = 0;
+  std::uint64_t digits = LeadingDigits(WordAt(p, end), intCount);
+  p += intCount;
+  if (p != end && *p == '.') {
+    ++p;
+    const std::uint64_t fraction = LeadingDigits(WordAt(p, end), fracCount);
+    digits = digits * kPow10Int[static_cast<std::size_t>(fracCount)] + fraction;
+    p += fracCount;
+  }
+  if (p != end || intCount + fracCount == 0 || digits > kExactIntMax)
+    return false;
+  const auto m = static_cast<double>(digits);
+  value = fracCount == 0 ? m : m / kExactPow10[static_cast<std::size_t>(fracCount)];
+  if (negative)
+    value = -value;
+  return true;
 }
 
 // Beyond these decimal exponents of the leading digit a value is out of the double range for sure.
@@ -100,24 +173,9 @@ void SplitScientific(const char* text, const char* end, Decimal& d) noexcept {
   d.exponent = sciExponent + 1;
 }
 
-void DropTrailingZeros(Decimal& d) noexcept {
-  while (d.count > 1 && d.digits[static_cast<std::size_t>(d.count - 1)] == '0')
-    --d.count;
-}
-
 constexpr int kRealDigits = 15;
 
 __extension__ using TUint128 = unsigned __int128;
-
-constexpr std::array<std::uint64_t, 18> kPow10Int = [] {
-  std::array<std::uint64_t, 18> t{};
-  std::uint64_t p = 1;
-  for (std::uint64_t& x : t) {
-    x = p;
-    p *= 10;
-  }
-  return t;
-}();
 
 // The range RoundExact covers: decimal exponents of the leading digit from -3 to 14.
 constexpr int kExactLowDecade = -3;
@@ -127,30 +185,10 @@ constexpr std::array<double, 19> kDecades = {1e-3, 1e-2, 1e-1, 1e0,  1e1, 1e2, 1
                                              1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10,
                                              1e11, 1e12, 1e13, 1e14, 1e15};
 
-constexpr std::array<char, 200> kDigitPairs = [] {
-  std::array<char, 200> t{};
-  for (std::size_t i = 0; i < 100; ++i) {
-    t[2 * i] = static_cast<char>('0' + i / 10);
-    t[2 * i + 1] = static_cast<char>('0' + i % 10);
-  }
-  return t;
-}();
-
-// The count lowest decimal digits of n, leading zeros included, written backwards from end.
-void PutDigits(char* end, std::uint32_t n, int count) noexcept {
-  for (; count >= 2; count -= 2) {
-    const std::size_t pair = n % 100 * 2;
-    n /= 100;
-    *--end = kDigitPairs[pair + 1];
-    *--end = kDigitPairs[pair];
-  }
-  if (count > 0)
-    *--end = static_cast<char>('0' + n % 10);
-}
-
-// v in [kExactLow, kExactHigh): v = M * 2^-s exactly, so v * 10^(17 - p) is an exact 128-bit
-// fraction; it is rounded to 18 digits (halves to even), then to 15 (a 16th digit of 5 up).
-Decimal RoundExact(double v) noexcept {
+// The 15 digits of v in [kExactLow, kExactHigh) as an integer m (10^14 <= m < 10^15), and E with
+// v ~ 0.m * 10^E. v = M * 2^-s exactly, so v * 10^(17 - p) is an exact 128-bit fraction; it is
+// rounded to 18 digits (halves to even), then to 15 (a 16th digit of 5 up).
+std::uint64_t RoundExact(double v, int& exponent) noexcept {
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const auto biased = static_cast<int>(bits >> 52);
   const std::uint64_t mantissa = (bits & (kExactIntMax / 2 - 1)) | kExactIntMax / 2;
@@ -159,75 +197,108 @@ Decimal RoundExact(double v) noexcept {
   int decade = ((biased - 1023) * 1233) >> 12;
   if (v >= kDecades[static_cast<std::size_t>(decade + 1 - kExactLowDecade)])
     ++decade;
+  exponent = decade + 1;
+  // When v is the double nearest a 15-digit decimal, that decimal is the rounding: v is within
+  // 1.2e-16 v of it, far inside both roundings. Adding 2^52 rounds the scaled value (< 2^52).
+  constexpr double kRoundAt = 4503599627370496.0;
+  const double scale = kExactPow10[static_cast<std::size_t>(14 - decade)];
+  const double whole = (v * scale + kRoundAt) - kRoundAt;
+  if (whole / scale == v && whole >= 1e14 && whole < 1e15)
+    return static_cast<std::uint64_t>(whole);
   const TUint128 scaled =
       TUint128{mantissa} * kPow10Int[static_cast<std::size_t>(14 - decade)] * 1000;
   auto r18 = static_cast<std::uint64_t>(scaled >> shift);
   const TUint128 rest = scaled - (TUint128{r18} << shift);
   const TUint128 half = TUint128{1} << (shift - 1);
-  if (rest > half || (rest == half && (r18 & 1) != 0))
-    ++r18;
-  std::uint64_t m = r18 / 1000;
-  if (r18 % 1000 >= 500)
-    ++m;
-  Decimal d{};
-  d.exponent = decade + 1;
+  // Added as 0 or 1 rather than branched on: either way is as likely.
+  r18 += static_cast<std::uint64_t>(rest > half || (rest == half && (r18 & 1) != 0));
+  const std::uint64_t m = r18 / 1000 + static_cast<std::uint64_t>(r18 % 1000 >= 500);
   if (m == kPow10Int[15]) {
-    m = kPow10Int[14];
-    ++d.exponent;
+    ++exponent;
+    return kPow10Int[14];
   }
-  // 15 digits as 7 and 8, each small enough for 32-bit arithmetic.
-  constexpr std::uint64_t kLow8 = 100'000'000;
-  PutDigits(d.digits.data() + 7, static_cast<std::uint32_t>(m / kLow8), 7);
-  PutDigits(d.digits.data() + kRealDigits, static_cast<std::uint32_t>(m % kLow8), 8);
-  d.count = kRealDigits;
-  DropTrailingZeros(d);
-  return d;
+  return m;
 }
 
-// v finite and positive, rounded to at most 15 significant digits.
-Decimal RoundReal(double v) noexcept {
+// The 15 digits of v in the same form as RoundExact, for v finite and positive.
+std::uint64_t RoundReal(double v, int& exponent) noexcept {
   if (v >= kExactLow && v < kExactHigh)
-    return RoundExact(v);
+    return RoundExact(v, exponent);
   Decimal d{};
   std::array<char, 40> buf{};
   const char* end =
       std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific).ptr;
   SplitScientific(buf.data(), end, d);
   // Short round-trip digits of a normal double are its 15-digit rounding; subnormals are coarser.
-  if (d.count <= kRealDigits && v >= std::numeric_limits<double>::min()) {
-    DropTrailingZeros(d);
-    return d;
-  }
-  end =
-      std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, 17).ptr;
-  SplitScientific(buf.data(), end, d);
-  d.count = kRealDigits;
-  if (d.digits[kRealDigits] >= '5') {
-    int i = kRealDigits - 1;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
-      d.digits[static_cast<std::size_t>(i--)] = '0';
-    if (i >= 0) {
-      ++d.digits[static_cast<std::size_t>(i)];
-    } else {
-      d.digits[0] = '1';
-      d.count = 1;
-      ++d.exponent;
+  if (d.count > kRealDigits || v < std::numeric_limits<double>::min()) {
+    end = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::scientific, 17)
+              .ptr;
+    SplitScientific(buf.data(), end, d);
+    d.count = kRealDigits;
+    if (d.digits[kRealDigits] >= '5') {
+      int i = kRealDigits - 1;
+      while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
+        d.digits[static_cast<std::size_t>(i--)] = '0';
+      if (i >= 0) {
+        ++d.digits[static_cast<std::size_t>(i)];
+      } else {
+        d.digits[0] = '1';
+        d.count = 1;
+        ++d.exponent;
+      }
     }
   }
-  DropTrailingZeros(d);
-  return d;
+  std::uint64_t m = 0;
+  for (int i = 0; i < kRealDigits; ++i)
+    m = m * 10 +
+        static_cast<std::uint64_t>(i < d.count ? d.digits[static_cast<std::size_t>(i)] - '0' : 0);
+  exponent = d.exponent;
+  return m;
 }
 
-char* Fill(char* out, int count, char c) noexcept {
-  for (; count > 0; --count)
-    *out++ = c;
-  return out;
+// The 8 decimal digits of n < 10^8, leading zeros included, as the bytes of a word whose lowest
+// byte is the first digit: four-digit halves in 32-bit lanes, then pairs in 16-bit lanes, then
+// digits in bytes, each split by a multiplication that is exact for the lane's range.
+std::uint64_t DigitWord(std::uint32_t n) noexcept {
+  std::uint64_t x = (n / 10000) | (std::uint64_t{n % 10000} << 32);
+  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000'007F'0000'007F;
+  x = hundreds | ((x - hundreds * 100) << 16);
+  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F'000F'000F'000F;
+  x = tens | ((x - tens * 10) << 8);
+  return x + 0x3030'3030'3030'3030;
 }
 
-char* CopyDigits(char* out, const Decimal& d, int from, int to) noexcept {
-  for (int i = from; i < to; ++i)
-    *out++ = d.digits[static_cast<std::size_t>(i)];
-  return out;
+// The text of 15 digits, lowest byte first, and how many remain without the trailing zeros.
+struct TDigits {
+  TUint128 Text;
+  int Count;
+};
+
+// m with 10^14 <= m < 10^15; the byte after the digits is 0.
+TDigits DigitsOf(std::uint64_t m) noexcept {
+  constexpr std::uint64_t kLow8 = 100'000'000;
+  constexpr std::uint64_t kZeros = 0x3030'3030'3030'3030;
+  // m / 10^8 has 7 digits: its word's leading '0' is shifted out.
+  const std::uint64_t high = DigitWord(static_cast<std::uint32_t>(m / kLow8));
+  const std::uint64_t low = DigitWord(static_cast<std::uint32_t>(m % kLow8));
+  const std::uint64_t first = (high >> 8) | (low << 56);
+  const std::uint64_t second = low >> 8;
+  // The last digit other than '0' is the highest byte left nonzero once '0' is taken away.
+  const std::uint64_t firstLeft = first ^ kZeros;
+  const std::uint64_t secondLeft = (second ^ kZeros) & 0x00FF'FFFF'FFFF'FFFF;
+  const int count = secondLeft != 0 ? 9 + (63 - std::countl_zero(secondLeft)) / 8
+                                    : 1 + (63 - std::countl_zero(firstLeft)) / 8;
+  return {first | TUint128{second} << 64, count};
+}
+
+// The 16 bytes of text at out, lowest first.
+void PutText(char* out, TUint128 text) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &text, 16);
+  } else {
+    for (int i = 0; i < 16; ++i)
+      out[i] = static_cast<char>(text >> (8 * i));
+  }
 }
 
 // Byte classes of Shift_JIS text as the cleaning sees it.
@@ -313,6 +384,8 @@ std::int32_t StrToIntSafe(std::string_view text) noexcept {
 }
 
 double StrToFloatSafe(std::string_view text) {
+  if (double value = 0; ReadShortDecimal(text, value))
+    return value;
   const char* end = text.data() + text.size();
   const char* p = SkipBlanks(text.data(), end);
   const bool negative = p != end && *p == '-';
@@ -413,28 +486,29 @@ char* FormatRealTo(char* out, double v) noexcept {
     *out++ = '-';
     v = -v;
   }
-  const Decimal d = RoundReal(v);
-  const int e = d.exponent;
+  int e = 0;
+  const TDigits d = DigitsOf(RoundReal(v, e));
+  // Whole 16-byte stores: what lands past the end is within the room and overwritten later.
   if (e >= -3 && e <= 0) {
-    *out++ = '0';
-    *out++ = '.';
-    out = Fill(out, -e, '0');
-    return CopyDigits(out, d, 0, d.count);
+    std::memcpy(out, "0.000", 5);
+    out += 2 - e;
+    PutText(out, d.Text);
+    return out + d.Count;
   }
   if (e >= 1 && e <= 15) {
-    const int whole = std::min(e, d.count);
-    out = CopyDigits(out, d, 0, whole);
-    out = Fill(out, e - whole, '0');
-    if (d.count > e) {
-      *out++ = '.';
-      out = CopyDigits(out, d, e, d.count);
-    }
-    return out;
+    // The whole part is the first e digits, zeros included when the digits run out.
+    PutText(out, d.Text);
+    if (d.Count <= e)
+      return out + e;
+    out[e] = '.';
+    PutText(out + e + 1, d.Text >> (8 * e));
+    return out + d.Count + 1;
   }
-  *out++ = d.digits[0];
-  if (d.count > 1) {
+  *out++ = static_cast<char>(d.Text);
+  if (d.Count > 1) {
     *out++ = '.';
-    out = CopyDigits(out, d, 1, d.count);
+    PutText(out, d.Text >> 8);
+    out += d.Count - 1;
   }
   *out++ = 'E';
   return std::to_chars(out, out + 5, e - 1).ptr;

@@ -1,6 +1,8 @@
 #include "Reader.h"
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace JwwGaibu {
 
@@ -163,13 +165,37 @@ bool CountFits(const TRow& row, std::int32_t count) {
   return row.Exactly ? count == row.Tokens : count >= row.Tokens;
 }
 
-// Tokens as views of the line itself; false, with tk undefined, as soon as a byte would be
-// dropped or would end splitting, where only the walk below is right.
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+
+// The high bit of each byte of w below limit (at most 0x80); exact up to the first such byte.
+constexpr std::uint64_t BytesBelow(std::uint64_t w, std::uint64_t limit) {
+  return (w - kEveryByte * limit) & ~w & kHighBits;
+}
+
+// The first index from i on whose byte may not be plain, eight bytes at a time while they are
+// all 0x23..0x7F but '=' (plain for sure); bytes of other words are left to the table.
+std::size_t SkipPlain(std::string_view line, std::size_t i) {
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= line.size(); i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, line.data() + i, 8);
+      const std::uint64_t marks =
+          BytesBelow(w, '"' + 1) | (w & kHighBits) | BytesBelow(w ^ (kEveryByte * '='), 1);
+      if (marks != 0) // the lowest mark is the first such byte, lowest byte first
+        return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+    }
+  }
+  return i;
+}
+
+// Tokens as views of the line itself; false as soon as a byte would be dropped or would end
+// splitting, where only the walk below is right. Tokens it set are left behind then.
 bool TokenizeInPlace(std::string_view line, TTokens& tk) {
   std::size_t start = 0;
   std::size_t cur = 0;
   const std::size_t n = line.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = SkipPlain(line, 0); i < n; i = SkipPlain(line, i + 1)) {
     const std::uint8_t cls = kByteClass[static_cast<unsigned char>(line[i])];
     if (cls == 0) // a byte kept as it is
       continue;
@@ -190,12 +216,13 @@ bool TokenizeInPlace(std::string_view line, TTokens& tk) {
   return true;
 }
 
-} // namespace
-
-TTokens Tokenize(std::string_view line, std::string& scratch) {
-  TTokens tk;
+// Splits line into tk, whose tokens at and beyond tk.Count are empty before and after.
+void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
+  for (std::int32_t i = 0; i < tk.Count; ++i)
+    tk.T[static_cast<std::size_t>(i)] = {};
+  tk.Count = 0;
   if (TokenizeInPlace(line, tk))
-    return tk;
+    return;
   tk = TTokens{};
   // Token bytes are a subsequence of the line's, so the scratch never needs more room.
   if (scratch.size() < line.size())
@@ -232,7 +259,7 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
         tk.T[cur] = std::string_view(out + start, w - start);
         if (++cur == kMaxTokens) { // what would follow the last token is dropped
           tk.Count = kMaxTokens;
-          return tk;
+          return;
         }
         start = w;
         continue;
@@ -244,6 +271,13 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
   }
   tk.T[cur] = std::string_view(out + start, w - start);
   tk.Count = static_cast<std::int32_t>(cur) + 1;
+}
+
+} // namespace
+
+TTokens Tokenize(std::string_view line, std::string& scratch) {
+  TTokens tk;
+  TokenizeInto(line, scratch, tk);
   return tk;
 }
 
@@ -272,7 +306,8 @@ std::int32_t DispatchRow(const TTokens& tk) {
 
 void ParseLine(std::string_view line) {
   static std::string scratch; // kept between lines so its room is allocated once
-  const TTokens tk = Tokenize(line, scratch);
+  static TTokens tk;          // kept too: each line clears only the tokens the last one set
+  TokenizeInto(line, scratch, tk);
   const std::int32_t row = DispatchRow(tk);
   if (row >= 1 && row < kIgnoredRow)
     kRows[static_cast<std::size_t>(row - 1)].Rule(tk);

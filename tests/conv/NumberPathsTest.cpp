@@ -159,6 +159,22 @@ TEST(FormatRealPaths, LogUniformValues) {
     ExpectFormatsLikeReference(std::pow(10.0, exponent(random)));
 }
 
+TEST(FormatRealPaths, DecimalsOfUpToFifteenDigitsAtEveryDecade) {
+  // Values nearest a decimal of at most 15 digits take the short way; their neighbours do not.
+  std::mt19937_64 random(23);
+  for (int p = -4; p <= 16; ++p) {
+    SCOPED_TRACE(p);
+    for (int i = 0; i < 2000; ++i) {
+      const auto length = 1 + static_cast<std::size_t>(random() % 15);
+      std::string digits = std::to_string(1 + random() % 9);
+      while (digits.size() < length)
+        digits += static_cast<char>('0' + random() % 10);
+      ExpectNeighbourhood(
+          Parse(digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(p)));
+    }
+  }
+}
+
 // The correctly rounded value of a well-formed text, from the library's own reader.
 double ReferenceRead(std::string_view text) {
   const bool negative = text.front() == '-';
@@ -248,6 +264,49 @@ TEST(StrToFloatSafePaths, ShortcutStillChecksTheWholeText) {
                            "1e1.5", "12345678901234567890x", "\t1"})
     EXPECT_EQ(MyFunc::StrToFloatSafe(text), 0) << text;
   EXPECT_EQ(MyFunc::StrToFloatSafe("   12.5e1"), 125);
+}
+
+TEST(StrToFloatSafePaths, EveryByteAtEveryPlaceOfShortTexts) {
+  // A plain decimal with or without a sign and point is read; any other text without an
+  // exponent reads as 0.
+  const auto plain = [](std::string_view t) {
+    while (!t.empty() && t.front() == ' ')
+      t.remove_prefix(1);
+    if (!t.empty() && (t.front() == '-' || t.front() == '+'))
+      t.remove_prefix(1);
+    int digits = 0;
+    int points = 0;
+    for (const char c : t) {
+      if (c >= '0' && c <= '9')
+        ++digits;
+      else if (c == '.')
+        ++points;
+      else
+        return false;
+    }
+    return digits > 0 && points <= 1;
+  };
+  for (const char* base : {"1234567.", "-1234.567", "12345678.12345678", "-12345678.12345678",
+                           "+0.000000012", "123456789", "87654321.9", "1.23456789"}) {
+    for (std::size_t at = 0; at < std::string_view(base).size(); ++at) {
+      for (int b = 0; b < 256; ++b) {
+        std::string text = base;
+        text[at] = static_cast<char>(b);
+        if (b == 'e' || b == 'E')
+          continue;
+        SCOPED_TRACE(text);
+        if (plain(text)) {
+          std::string_view t = text;
+          while (t.front() == ' ')
+            t.remove_prefix(1);
+          ExpectReadsLikeReference(std::string(t));
+          ASSERT_EQ(MyFunc::StrToFloatSafe(text), MyFunc::StrToFloatSafe(t));
+        } else {
+          ASSERT_EQ(MyFunc::StrToFloatSafe(text), 0);
+        }
+      }
+    }
+  }
 }
 
 } // namespace
