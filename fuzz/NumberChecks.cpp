@@ -2,6 +2,7 @@
 
 #include "FuzzSupport.h"
 #include "MyFunc.h"
+#include "ReferenceRounding.h"
 
 #include <array>
 #include <charconv>
@@ -31,32 +32,12 @@ std::size_t SignificantDigits(std::string_view t) {
 // The value v's text stands for: v's magnitude rounded to 18 significant digits, then to 15 with
 // a 16th digit of 5 or more rounding up; false when that is beyond the double range.
 bool FifteenDigitValue(double v, double& value) {
-  std::array<char, 64> buf{};
-  const char* end = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(v),
-                                  std::chars_format::scientific, 17)
-                        .ptr;
-  std::string digits;
-  digits += buf[0];
-  digits.append(buf.data() + 2, 17);
-  int exponent = 0;
-  const char* e = buf.data() + 20; // "d.ddddddddddddddddde"
-  std::from_chars(e[0] == '+' ? e + 1 : e, end, exponent);
-  digits.resize(16);
-  const bool up = digits[15] >= '5';
-  digits.resize(15);
-  if (up) {
-    int i = 14;
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
-      digits[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      digits.replace(0, 1, "1");
-      ++exponent;
-    } else {
-      ++digits[static_cast<std::size_t>(i)];
-    }
+  if (v == 0) {
+    value = v;
+    return true;
   }
-  const std::string text =
-      digits.substr(0, 1) + "." + digits.substr(1) + "e" + std::to_string(exponent);
+  const auto [digits, e] = ReferenceRounding::Round15(v);
+  const std::string text = "0." + digits + "e" + std::to_string(e);
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec == std::errc::result_out_of_range)
     return false;

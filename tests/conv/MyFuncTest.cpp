@@ -1,4 +1,5 @@
 #include "MyFunc.h"
+#include "ReferenceRounding.h"
 
 #include <gtest/gtest.h>
 
@@ -284,27 +285,10 @@ std::string Canonical(std::string_view text) {
   return digits + "e" + std::to_string(exponent + whole - 1 - static_cast<int>(first));
 }
 
-// |v| rounded to 15 significant digits, half up on the 16th of printf's 18, in Canonical form.
+// |v| rounded to 15 significant digits by the reference, in Canonical form.
 std::string ReferenceRound15(double v) {
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
-  int exponent = std::atoi(buf + 20);
-  const bool up = digits[15] >= '5';
-  digits.resize(15);
-  if (up) {
-    int i = 14;
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
-      digits[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      digits = "1";
-      ++exponent;
-    } else {
-      ++digits[static_cast<std::size_t>(i)];
-    }
-  }
-  digits.erase(digits.find_last_not_of('0') + 1);
-  return digits + "e" + std::to_string(exponent);
+  const auto r = ReferenceRounding::Round15(v);
+  return r.Digits + "e" + std::to_string(r.E - 1);
 }
 
 int SignificantDigits(std::string_view text) {

@@ -1,6 +1,7 @@
 // The integer shortcuts of the number conversions against independent exact references, over the
 // values where a shortcut and the general path could part: decade edges, 15 and 16 digits, ties.
 #include "MyFunc.h"
+#include "ReferenceRounding.h"
 
 #include <gtest/gtest.h>
 
@@ -24,24 +25,7 @@ namespace {
 std::string ReferenceText(double v) {
   if (v == 0 || !std::isfinite(v))
     return "0";
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%.17e", std::fabs(v));
-  std::string digits = std::string(1, buf[0]) + std::string(buf + 2, 17);
-  int e = std::atoi(buf + 20) + 1; // value = 0.d1d2... * 10^e
-  const bool up = digits[15] >= '5';
-  digits.resize(15);
-  if (up) {
-    int i = 14;
-    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9')
-      digits[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      digits = "1";
-      ++e;
-    } else {
-      ++digits[static_cast<std::size_t>(i)];
-    }
-  }
-  digits.erase(digits.find_last_not_of('0') + 1);
+  const auto [digits, e] = ReferenceRounding::Round15(v);
   const auto k = static_cast<int>(digits.size());
   std::string text = v < 0 ? "-" : "";
   if (e >= -3 && e <= 0) {
