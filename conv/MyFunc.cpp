@@ -89,11 +89,17 @@ std::uint64_t LeadingDigits(std::uint64_t w, int& count) noexcept {
   return (v * 10000 + (v >> 32)) & 0xFFFF'FFFF;
 }
 
-// The value of a text of 8 to 18 bytes, a sign, up to 8 digits, a point and up to 8 digits;
-// false for any other text, which the general reading takes.
+// The value of a text of a sign, up to 8 digits, a point and up to 16 digits, at most 2^53 as
+// an integer; false for any other text, which the general reading takes.
 bool ReadShortDecimal(std::string_view text, double& value) noexcept {
-  if (std::endian::native != std::endian::little || text.size() < 8 || text.size() > 18)
+  if (std::endian::native != std::endian::little || text.empty() || text.size() > 26)
     return false;
+  // A text under 8 bytes is copied behind 8 bytes of room, which WordAt reads from.
+  std::array<char, 16> room{};
+  if (text.size() < 8) {
+    std::memcpy(room.data() + 8, text.data(), text.size());
+    text = std::string_view(room.data() + 8, text.size());
+  }
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = *p == '-';
@@ -108,6 +114,16 @@ bool ReadShortDecimal(std::string_view text, double& value) noexcept {
     const std::uint64_t fraction = LeadingDigits(WordAt(p, end), fracCount);
     digits = digits * kPow10Int[static_cast<std::size_t>(fracCount)] + fraction;
     p += fracCount;
+    // A second word of fraction digits, taken only while all the digits fit 64 bits.
+    if (fracCount == 8 && p != end) {
+      int moreCount = 0;
+      const std::uint64_t more = LeadingDigits(WordAt(p, end), moreCount);
+      if (intCount + fracCount + moreCount > kIntDigits)
+        return false;
+      digits = digits * kPow10Int[static_cast<std::size_t>(moreCount)] + more;
+      fracCount += moreCount;
+      p += moreCount;
+    }
   }
   if (p != end || intCount + fracCount == 0 || digits > kExactIntMax)
     return false;

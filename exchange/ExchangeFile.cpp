@@ -3,6 +3,8 @@
 #include "Reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -50,6 +52,33 @@ bool HandOn(TSink sink, std::string_view line, std::string& noCr) {
   return true;
 }
 
+constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
+constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
+
+// The high bit of each byte of w that is zero; exact up to the first such byte.
+constexpr std::uint64_t ZeroBytes(std::uint64_t w) {
+  return (w - kEveryByte) & ~w & kHighBits;
+}
+
+// The index of the first CR or LF in bytes, or its size; one pass for both bytes, eight at a time.
+std::size_t FindLineEnd(std::string_view bytes) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= bytes.size(); i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, bytes.data() + i, 8);
+      const std::uint64_t marks =
+          ZeroBytes(w ^ (kEveryByte * '\r')) | ZeroBytes(w ^ (kEveryByte * '\n'));
+      if (marks != 0) // the lowest mark is the first such byte, lowest byte first
+        return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+    }
+  }
+  for (; i < bytes.size(); ++i)
+    if (bytes[i] == '\r' || bytes[i] == '\n')
+      break;
+  return i;
+}
+
 bool ReadLines(std::filebuf& file, TSink sink) {
   const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   std::string pending; // the start of a line that runs past the chunk
@@ -60,6 +89,23 @@ bool ReadLines(std::filebuf& file, TSink sink) {
       break;
     std::string_view rest(chunk.get(), got);
     for (;;) {
+      // The usual line: within the chunk, ended by LF or CR LF, with no other CR in it.
+      if (pending.empty()) {
+        const std::size_t end = FindLineEnd(rest);
+        std::size_t next = 0; // where the next line starts, 0 when this one is not usual
+        if (end < rest.size() && rest[end] == '\n')
+          next = end + 1;
+        else if (end + 1 < rest.size() && rest[end] == '\r' && rest[end + 1] == '\n')
+          next = end + 2;
+        if (next != 0) {
+          const std::string_view line = rest.substr(0, end);
+          if (!line.empty() && line.front() == '\x1A')
+            return true;
+          sink(line);
+          rest.remove_prefix(next);
+          continue;
+        }
+      }
       const std::size_t nl = rest.find('\n');
       if (nl == std::string_view::npos) {
         pending.append(rest);
@@ -86,22 +132,31 @@ bool ReadLines(std::filebuf& file, TSink sink) {
 // Collects file bytes and hands them to the file in large blocks.
 class TBlockWriter {
 public:
-  explicit TBlockWriter(std::filebuf& file) : File_(file) { Buf_.reserve(kChunk); }
+  explicit TBlockWriter(std::filebuf& file)
+      : File_(file), Buf_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
   void Put(std::string_view bytes) {
-    if (Buf_.size() + bytes.size() > kChunk)
-      Flush();
-    Buf_.append(bytes);
+    if (bytes.size() > kChunk - Used_ && !Flush())
+      return;
+    if (bytes.size() > kChunk) { // larger than the whole block: straight to the file
+      Ok_ = File_.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size())) ==
+            static_cast<std::streamsize>(bytes.size());
+      return;
+    }
+    if (!bytes.empty()) // an empty view may have no data pointer at all
+      std::memcpy(Buf_.get() + Used_, bytes.data(), bytes.size());
+    Used_ += bytes.size();
   }
   bool Flush() {
-    const auto n = static_cast<std::streamsize>(Buf_.size());
-    Ok_ = Ok_ && File_.sputn(Buf_.data(), n) == n;
-    Buf_.clear();
+    const auto n = static_cast<std::streamsize>(Used_);
+    Ok_ = Ok_ && File_.sputn(Buf_.get(), n) == n;
+    Used_ = 0;
     return Ok_;
   }
 
 private:
   std::filebuf& File_;
-  std::string Buf_;
+  std::unique_ptr<char[]> Buf_;
+  std::size_t Used_ = 0;
   bool Ok_ = true;
 };
 
