@@ -250,79 +250,65 @@ TEST(StrToFloatSafePaths, ShortcutStillChecksTheWholeText) {
   EXPECT_EQ(MyFunc::StrToFloatSafe("   12.5e1"), 125);
 }
 
+// A decimal with an optional sign and point after leading blanks: what reads as a number when a
+// text has no exponent.
+bool IsPlainDecimal(std::string_view t) {
+  while (!t.empty() && t.front() == ' ')
+    t.remove_prefix(1);
+  if (!t.empty() && (t.front() == '-' || t.front() == '+'))
+    t.remove_prefix(1);
+  int digits = 0;
+  int points = 0;
+  for (const char c : t) {
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return false;
+  }
+  return digits > 0 && points <= 1;
+}
+
 TEST(StrToFloatSafePaths, EveryByteAtEveryPlaceOfShortTexts) {
-  // A plain decimal with or without a sign and point is read; any other text without an
-  // exponent reads as 0.
-  const auto plain = [](std::string_view t) {
-    while (!t.empty() && t.front() == ' ')
-      t.remove_prefix(1);
-    if (!t.empty() && (t.front() == '-' || t.front() == '+'))
-      t.remove_prefix(1);
-    int digits = 0;
-    int points = 0;
-    for (const char c : t) {
-      if (c >= '0' && c <= '9')
-        ++digits;
-      else if (c == '.')
-        ++points;
-      else
-        return false;
-    }
-    return digits > 0 && points <= 1;
-  };
-  for (const char* base : {"1234567.", "-1234.567", "12345678.12345678", "-12345678.12345678",
-                           "+0.000000012", "123456789", "87654321.9", "1.23456789"}) {
+  // Texts around the quick paths' edges: 8 to 18 bytes, under 8 bytes, fractions of 9 to 16
+  // digits and the 19 digits that 64 bits hold.
+  for (const char* base : {"1234567.",
+                           "-1234.567",
+                           "12345678.12345678",
+                           "-12345678.12345678",
+                           "+0.000000012",
+                           "123456789",
+                           "87654321.9",
+                           "1.23456789",
+                           "7",
+                           "-40559",
+                           "+1.5",
+                           ".25",
+                           "3.",
+                           "-.0",
+                           "1234567",
+                           "12345.123456789",
+                           "-1.1234567890123456",
+                           "12345678.12345678901",
+                           "-123.4567890123456789",
+                           "9007199.254740993",
+                           "1.0000000000000000",
+                           "-12345678.1234567890123456",
+                           "10000000.0000000000000001"}) {
     for (std::size_t at = 0; at < std::string_view(base).size(); ++at) {
       for (int b = 0; b < 256; ++b) {
-        std::string text = base;
-        text[at] = static_cast<char>(b);
         if (b == 'e' || b == 'E')
           continue;
+        std::string text = base;
+        text[at] = static_cast<char>(b);
         SCOPED_TRACE(text);
-        if (plain(text)) {
+        if (IsPlainDecimal(text)) {
           std::string_view t = text;
           while (t.front() == ' ')
             t.remove_prefix(1);
           ExpectReadsLikeReference(std::string(t));
           ASSERT_EQ(MyFunc::StrToFloatSafe(text), MyFunc::StrToFloatSafe(t));
-        } else {
-          ASSERT_EQ(MyFunc::StrToFloatSafe(text), 0);
-        }
-      }
-    }
-  }
-}
-
-TEST(StrToFloatSafePaths, EveryByteAtEveryPlaceOfTextsUnderEightBytesAndLongFractions) {
-  // Under 8 bytes, and a fraction of 9 to 16 digits, up to where 64 bits hold all the digits.
-  const auto plain = [](std::string_view t) {
-    if (!t.empty() && (t.front() == '-' || t.front() == '+'))
-      t.remove_prefix(1);
-    int digits = 0;
-    int points = 0;
-    for (const char c : t) {
-      if (c >= '0' && c <= '9')
-        ++digits;
-      else if (c == '.')
-        ++points;
-      else
-        return false;
-    }
-    return digits > 0 && points <= 1;
-  };
-  for (const char* base :
-       {"7", "-40559", "+1.5", ".25", "3.", "-.0", "1234567", "12345.123456789",
-        "-1.1234567890123456", "12345678.12345678901", "-123.4567890123456789", "9007199.254740993",
-        "1.0000000000000000", "-12345678.1234567890123456", "10000000.0000000000000001"}) {
-    for (std::size_t at = 0; at < std::string_view(base).size(); ++at) {
-      for (int b = 0; b < 256; ++b) {
-        std::string text = base;
-        text[at] = static_cast<char>(b);
-        if (b == 'e' || b == 'E' || b == ' ')
-          continue;
-        SCOPED_TRACE(text);
-        if (plain(text)) {
-          ExpectReadsLikeReference(text);
         } else {
           ASSERT_EQ(MyFunc::StrToFloatSafe(text), 0);
         }
