@@ -1,5 +1,6 @@
 #include "ExchangeFile.h"
 
+#include "FileIo.h"
 #include "Reader.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
+#include <string>
 
 namespace JwwGaibu {
 
@@ -22,13 +23,6 @@ constexpr std::size_t kChunk = 1 << 20;
 std::filesystem::path PathOf(std::string_view utf8) {
   return std::filesystem::path(
       std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-// Anything at the path that is not a folder counts as a file.
-bool IsFile(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto st = std::filesystem::status(p, ec);
-  return !ec && std::filesystem::exists(st) && !std::filesystem::is_directory(st);
 }
 
 // Hands one line to the reader; false when it marks the end of the file.
@@ -79,14 +73,17 @@ std::size_t FindLineEnd(std::string_view bytes) {
   return i;
 }
 
-bool ReadLines(std::filebuf& file, TSink sink) {
+bool ReadLines(FileIo::TFile& file, TSink sink) {
   const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   std::string pending; // the start of a line that runs past the chunk
   std::string noCr;
   for (;;) {
-    const auto got = static_cast<std::size_t>(file.sgetn(chunk.get(), kChunk));
-    if (got == 0)
+    const std::ptrdiff_t read = file.Read(chunk.get(), kChunk);
+    if (read < 0)
+      return false;
+    if (read == 0)
       break;
+    const auto got = static_cast<std::size_t>(read);
     std::string_view rest(chunk.get(), got);
     for (;;) {
       // The usual line: within the chunk, ended by LF or CR LF, with no other CR in it.
@@ -132,14 +129,13 @@ bool ReadLines(std::filebuf& file, TSink sink) {
 // Collects file bytes and hands them to the file in large blocks.
 class TBlockWriter {
 public:
-  explicit TBlockWriter(std::filebuf& file)
+  explicit TBlockWriter(FileIo::TFile& file)
       : File_(file), Buf_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
   void Put(std::string_view bytes) {
     if (bytes.size() > kChunk - Used_ && !Flush())
       return;
     if (bytes.size() > kChunk) { // larger than the whole block: straight to the file
-      Ok_ = File_.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size())) ==
-            static_cast<std::streamsize>(bytes.size());
+      Ok_ = File_.Write(bytes.data(), bytes.size());
       return;
     }
     if (!bytes.empty()) // an empty view may have no data pointer at all
@@ -147,20 +143,19 @@ public:
     Used_ += bytes.size();
   }
   bool Flush() {
-    const auto n = static_cast<std::streamsize>(Used_);
-    Ok_ = Ok_ && File_.sputn(Buf_.get(), n) == n;
+    Ok_ = Ok_ && File_.Write(Buf_.get(), Used_);
     Used_ = 0;
     return Ok_;
   }
 
 private:
-  std::filebuf& File_;
+  FileIo::TFile& File_;
   std::unique_ptr<char[]> Buf_;
   std::size_t Used_ = 0;
   bool Ok_ = true;
 };
 
-bool WriteLines(std::filebuf& file) {
+bool WriteLines(FileIo::TFile& file) {
   TBlockWriter out(file);
   static constexpr std::string_view kEnd = "\r\n";
   if (OutCount == 0) {
@@ -183,45 +178,73 @@ bool WriteLines(std::filebuf& file) {
   return out.Flush();
 }
 
+// Writes the buffer into a new file beside the target, puts it on the disk and only then lets it
+// take the target's place: a crash at any moment leaves the old file or the new one, never half.
+bool WriteReplacement(const std::filesystem::path& target, bool targetExists) {
+  const std::string stem = "." + std::to_string(FileIo::ProcessId()) + ".";
+  std::filesystem::path fresh;
+  FileIo::TFile file;
+  for (int n = 0; n < 100 && !file.IsOpen(); ++n) { // a name left by a crashed run is skipped
+    fresh = target;
+    fresh += stem + std::to_string(n) + ".new";
+    file = FileIo::CreateNew(fresh);
+  }
+  if (!file.IsOpen())
+    return false;
+  bool ok = false;
+  try {
+    ok =
+        WriteLines(file) && file.SyncAndClose() && FileIo::ReplaceWith(target, fresh, targetExists);
+  } catch (...) { // no memory for the write block
+    ok = false;
+  }
+  if (!ok) {
+    file.Close();
+    FileIo::Remove(fresh);
+  }
+  return ok;
+}
+
 } // namespace
 
 bool ReadExchangeFile(std::string_view path) {
-  return ReadExchangeLines(path, ParseLine);
+  return ReadExchangeFileResult(path) == TReadResult::Complete;
+}
+
+TReadResult ReadExchangeFileResult(std::string_view path) {
+  return ReadExchangeLinesResult(path, ParseLine);
 }
 
 bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
+  return ReadExchangeLinesResult(path, sink) == TReadResult::Complete;
+}
+
+TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line)) {
   const auto p = PathOf(path);
-  if (!IsFile(p))
-    return false;
-  std::filebuf file;
+  const FileIo::TPathKind kind = FileIo::KindOf(p);
+  if (kind == FileIo::TPathKind::Missing || kind == FileIo::TPathKind::Folder)
+    return TReadResult::Missing;
+  FileIo::TFile file = FileIo::OpenForReading(p); // a FIFO or a device does not open
+  if (!file.IsOpen())
+    return TReadResult::Incomplete;
   try {
-    if (file.open(p, std::ios::in | std::ios::binary) == nullptr)
-      return false;
-    const bool ok = ReadLines(file, sink);
-    file.close();
-    return ok;
-  } catch (...) { // a read error, an overflowing number or no memory: keep what was read
-    file.close();
-    return false;
+    return ReadLines(file, sink) ? TReadResult::Complete : TReadResult::Incomplete;
+  } catch (...) { // an overflowing number or no memory: keep what was read
+    return TReadResult::Incomplete;
   }
 }
 
 bool WriteExchangeFile(std::string_view path) {
   const auto p = PathOf(path);
-  std::filebuf file;
+  const FileIo::TPathKind kind = FileIo::KindOf(p);
   bool ok = false;
-  try {
-    ok = file.open(p, std::ios::out | std::ios::trunc | std::ios::binary) != nullptr &&
-         WriteLines(file);
-  } catch (...) {
-    ok = false;
-  }
-  if (file.is_open() && file.close() == nullptr)
-    ok = false;
-  if (!ok && IsFile(p)) {
-    std::error_code ec;
-    std::filesystem::remove(p, ec);
-  }
+  // A file that cannot be opened for writing fails the write as it stands; only a regular file
+  // or nothing at all is ever replaced.
+  if (kind == FileIo::TPathKind::Missing ||
+      (kind == FileIo::TPathKind::Regular && FileIo::CanOpenForWriting(p)))
+    ok = WriteReplacement(p, kind == FileIo::TPathKind::Regular);
+  if (!ok && FileIo::KindOf(p) == FileIo::TPathKind::Regular)
+    FileIo::Remove(p);
   return ok;
 }
 

@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <stdexcept>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace JwwGaibu;
@@ -91,6 +97,55 @@ TEST(ReadExchangeLines, MissingFolderOrUnreadableGivesFalse) {
   EXPECT_TRUE(gLines.empty());
 }
 
+// What stands in a folder: its names, sorted.
+std::vector<std::string> Names(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MakeSocket(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  path.copy(addr.sun_path, sizeof addr.sun_path - 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+  ::close(fd);
+}
+
+// Not a regular file: reading never waits on it and never counts it as missing.
+TEST(ReadExchangeFileResult, TellsMissingFromIncomplete) {
+  TTempDir dir;
+  const std::string fifo = dir.File("fifo"), socket = dir.File("socket"), file = dir.File("f");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MakeSocket(socket);
+  WriteBytes(file, "a\nb\n");
+  struct Case {
+    std::string Path;
+    TReadResult Want;
+  };
+  const Case cases[] = {
+      {file, TReadResult::Complete},
+      {dir.File("missing"), TReadResult::Missing},
+      {dir.Path().string(), TReadResult::Missing},
+      {fifo, TReadResult::Incomplete},
+      {socket, TReadResult::Incomplete},
+      {"/dev/zero", TReadResult::Incomplete},
+      {"/proc/self/mem", TReadResult::Incomplete},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    gLines.clear();
+    EXPECT_EQ(ReadExchangeLinesResult(c.Path, Collect), c.Want);
+    EXPECT_EQ(ReadExchangeLines(c.Path, Collect), c.Want == TReadResult::Complete);
+    if (c.Want != TReadResult::Complete) {
+      EXPECT_TRUE(gLines.empty());
+    }
+  }
+}
+
 void ThrowOnSecond(std::string_view line) {
   gLines.emplace_back(line);
   if (gLines.size() == 2)
@@ -104,6 +159,8 @@ TEST(ReadExchangeLines, ErrorInALineStopsReading) {
   gLines.clear();
   EXPECT_FALSE(ReadExchangeLines(path, ThrowOnSecond));
   EXPECT_EQ(gLines, (std::vector<std::string>{"a", "b"}));
+  gLines.clear();
+  EXPECT_EQ(ReadExchangeLinesResult(path, ThrowOnSecond), TReadResult::Incomplete);
 }
 
 struct WriteCase {
@@ -130,8 +187,52 @@ TEST(WriteExchangeFile, Bytes) {
       OutLine(line);
     ASSERT_TRUE(WriteExchangeFile(path));
     EXPECT_EQ(ReadBytes(path), c.File);
-    EXPECT_EQ(OutCount, static_cast<std::int32_t>(c.Buffered.size())); // the buffer stays
+    EXPECT_EQ(OutCount, static_cast<std::int32_t>(c.Buffered.size()));      // the buffer stays
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"}); // nothing beside it
   }
+  DiscardOutput();
+}
+
+TEST(WriteExchangeFile, KeepsTheReplacedFilesPermissions) {
+  TTempDir dir;
+  const std::string path = dir.File("JWC_TEMP.TXT");
+  WriteBytes(path, "old");
+  ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  DiscardOutput();
+  ASSERT_TRUE(WriteExchangeFile(path));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadBytes(path), "hq\r\n");
+}
+
+TEST(WriteExchangeFile, SkipsANameLeftByACrashedRun) {
+  TTempDir dir;
+  const std::string path = dir.File("JWC_TEMP.TXT");
+  const std::string left = path + "." + std::to_string(::getpid()) + ".0.new";
+  WriteBytes(left, "left over");
+  DiscardOutput();
+  ASSERT_TRUE(WriteExchangeFile(path));
+  EXPECT_EQ(ReadBytes(path), "hq\r\n");
+  EXPECT_EQ(ReadBytes(left), "left over");
+  EXPECT_EQ(Names(dir.Path()).size(), 2u);
+}
+
+TEST(WriteExchangeFile, NeverReplacesAFifoOrASocket) {
+  TTempDir dir;
+  const std::string fifo = dir.File("fifo"), socket = dir.File("socket");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  MakeSocket(socket);
+  DiscardOutput();
+  OutLine("hd");
+  for (const auto& path : {fifo, socket}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(WriteExchangeFile(path));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_FALSE(S_ISREG(st.st_mode));
+  }
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"fifo", "socket"}));
   DiscardOutput();
 }
 
@@ -175,16 +276,39 @@ private:
 TEST(WriteExchangeFile, FailedWriteLeavesNoFile) {
   TTempDir dir;
   const std::string path = dir.File("JWC_TEMP.TXT");
-  DiscardOutput();
-  for (int i = 0; i < 5000; ++i)
-    OutLine("0 0 100 50");
-  {
-    TFileSizeLimit limit(16);
-    EXPECT_FALSE(WriteExchangeFile(path));
+  for (const bool existed : {false, true}) {
+    SCOPED_TRACE(existed);
+    if (existed)
+      WriteBytes(path, "pt 1 2\r\n");
+    DiscardOutput();
+    for (int i = 0; i < 5000; ++i)
+      OutLine("0 0 100 50");
+    {
+      TFileSizeLimit limit(16);
+      EXPECT_FALSE(WriteExchangeFile(path));
+    }
+    EXPECT_TRUE(Names(dir.Path()).empty()); // neither the file nor the new one beside it
+    EXPECT_EQ(OutCount, 5000);              // the buffer is not emptied
   }
-  EXPECT_FALSE(std::filesystem::exists(path));
-  EXPECT_EQ(OutCount, 5000); // the buffer is not emptied
   DiscardOutput();
+}
+
+// A full disk, as a small file system of its own where this process may mount one.
+TEST(WriteExchangeFile, FullDiskLeavesNoFile) {
+  TTempDir dir;
+  const std::filesystem::path disk = dir.Path() / "disk";
+  std::filesystem::create_directory(disk);
+  if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "no tmpfs mount here; the file-size limit test covers the failing write";
+  const std::string path = (disk / "JWC_TEMP.TXT").string();
+  WriteBytes(path, "pt 1 2\r\n");
+  DiscardOutput();
+  for (int i = 0; i < 20000; ++i)
+    OutLine("0 0 100 50");
+  EXPECT_FALSE(WriteExchangeFile(path));
+  EXPECT_TRUE(Names(disk).empty());
+  DiscardOutput();
+  ::umount(disk.c_str());
 }
 
 TEST(OutLine, CutsAt255Bytes) {
