@@ -1,10 +1,44 @@
 #include "MarkerConversion.h"
 
 #include "JwwGaibu.h"
+#include "MyFunc.h"
 
 namespace MarkerConversion {
 
 using namespace JwwGaibu;
+
+namespace {
+
+void Show(TStatusControl* status, std::string_view caption) {
+  if (status != nullptr)
+    status->SetCaptionNow(caption);
+}
+
+} // namespace
+
+TScaleResult ReadScale(std::string_view text, double& scale) {
+  double value = 0.0;
+  try {
+    value = MyFunc::StrToFloatSafe(text);
+  } catch (const MyFunc::EFloatOverflow&) {
+    return TScaleResult::Overflow;
+  }
+  // The writer takes a scale at or below its tolerance for a missing one and writes 1 instead.
+  if (!(static_cast<long double>(value) > kEmitTolerance))
+    return TScaleResult::Refused;
+  scale = value;
+  return TScaleResult::Ok;
+}
+
+void RunOkConversion(std::int32_t markKind, double scale, TStatusControl* status) {
+  Show(status, "点マーカ変更中です");
+  RescaleMarkers(markKind, scale);
+  Show(status, "ピモロ変更中です");
+  PointsToMarkers(markKind, scale);
+  OutLine("hd");
+  WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, status);
+  Show(status, "ファイル生成中です");
+}
 
 void RescaleMarkers(std::int32_t markKind, double scale) {
   for (std::int32_t i = 0; i < MarkerCount; ++i) {

@@ -1,9 +1,27 @@
-// What OK does to the drawing model: points become markers, markers take the chosen shape.
+// What OK does to the drawing model: points become markers, markers take the chosen shape, and
+// the whole drawing goes into the output buffer.
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "Writer.h"
 
 namespace MarkerConversion {
+
+// How the text of the scale box reads.
+enum class TScaleResult {
+  Ok,       // a scale the markers can carry
+  Refused,  // not a number, not above zero, or too small for the writer to keep
+  Overflow, // beyond the range of a double
+};
+
+// Reads a scale by the rules of the scale box; scale is set only when the result is Ok.
+TScaleResult ReadScale(std::string_view text, double& scale);
+
+// The whole of OK: the two conversions, "hd", and the output pass, with its progress on status
+// when there is one. markKind is -1 to -7, scale one that ReadScale accepted.
+void RunOkConversion(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status);
 
 // Gives every marker already in the model the scale, angle 0 and the marker kind.
 void RescaleMarkers(std::int32_t markKind, double scale);

@@ -32,6 +32,8 @@ constexpr Forms::TColor kFormColor{166, 202, 240};
 constexpr Forms::TColor kStatusColor{138, 185, 236};
 constexpr std::string_view kFontName = "ＭＳ ゴシック";
 constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";
+constexpr std::string_view kIncompleteReadMessage =
+    "選択された図形を最後まで読み込めませんでした。図面は変更せずにそのままにします。";
 // Windows takes "/" as well as its own separator.
 constexpr std::string_view kPathSeparators =
     std::filesystem::path::preferred_separator == '/' ? "/" : "\\/";
@@ -94,7 +96,9 @@ void TForm1::FormShow() {
   const std::string exeName = Forms::Application.ExeName();
   const std::size_t separator = exeName.find_last_of(kPathSeparators);
   ExeDir = separator == std::string::npos ? std::string() : exeName.substr(0, separator + 1);
-  JwwGaibu::ReadExchangeFile(ExeDir + std::string(kExchangeFileName));
+  // A missing file is an empty selection; a read that stopped early must not be written back.
+  ReadComplete = JwwGaibu::ReadExchangeFileResult(ExeDir + std::string(kExchangeFileName)) !=
+                 JwwGaibu::TReadResult::Incomplete;
   JwwGaibu::ResetOutputState();
   State = TState::Waiting;
 }
@@ -110,26 +114,24 @@ void TForm1::FormClose() {
 void TForm1::Button1Click() {
   if (State != TState::Waiting)
     return;
-  const std::int32_t markKind = -(RadioGroup1.ItemIndex() + 1);
-  double scale = 0.0;
-  try {
-    scale = MyFunc::StrToFloatSafe(Edit1.Text());
-  } catch (const MyFunc::EFloatOverflow&) {
-    Forms::ShowMessage(MyFunc::kFloatOverflowMessage);
+  if (!ReadComplete) {
+    Forms::ShowMessage(kIncompleteReadMessage);
+    Close(); // the buffer is empty: the file gets "hq" and the drawing stays as it was
     return;
   }
-  if (!(scale > 0.0))
+  const std::int32_t markKind = -(RadioGroup1.ItemIndex() + 1);
+  double scale = 0.0;
+  switch (MarkerConversion::ReadScale(Edit1.Text(), scale)) {
+  case MarkerConversion::TScaleResult::Overflow:
+    Forms::ShowMessage(MyFunc::kFloatOverflowMessage);
     return;
+  case MarkerConversion::TScaleResult::Refused:
+    return;
+  case MarkerConversion::TScaleResult::Ok:
+    break;
+  }
   State = TState::Converting;
-
-  Label1.SetCaptionNow("点マーカ変更中です");
-  MarkerConversion::RescaleMarkers(markKind, scale);
-  Label1.SetCaptionNow("ピモロ変更中です");
-  MarkerConversion::PointsToMarkers(markKind, scale);
-
-  JwwGaibu::OutLine("hd");
-  JwwGaibu::WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, &Label1);
-  Label1.SetCaptionNow("ファイル生成中です");
+  MarkerConversion::RunOkConversion(markKind, scale, &Label1);
   Close();
 }
 

@@ -13,6 +13,21 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// Marks where the OK conversion hands over to the output pass: at the pass's first caption.
+class TPassStart final : public JwwGaibu::TStatusControl {
+public:
+  void SetCaptionNow(std::string_view text) override {
+    if (!Seen && text.starts_with("処理中")) {
+      Seen = true;
+      At = TClock::now();
+      PeakKiB = PeakRssKiB();
+    }
+  }
+  bool Seen = false;
+  TClock::time_point At;
+  std::int64_t PeakKiB = 0;
+};
+
 double Since(TClock::time_point& mark) {
   const auto now = TClock::now();
   const double s = std::chrono::duration<double>(now - mark).count();
@@ -31,13 +46,17 @@ TPhases RunPipeline(const std::string& in, const std::string& out) {
   t.PeakKiB[0] = PeakRssKiB();
   t.Entities = JwwGaibu::EntCount;
   JwwGaibu::ResetOutputState();
-  MarkerConversion::RescaleMarkers(-3, 1.0);
-  MarkerConversion::PointsToMarkers(-3, 1.0);
-  t.Convert = Since(mark);
-  t.PeakKiB[1] = PeakRssKiB();
-  JwwGaibu::OutLine("hd");
-  JwwGaibu::WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, nullptr);
-  t.Pass = Since(mark);
+  TPassStart passStart;
+  MarkerConversion::RunOkConversion(-3, 1.0, &passStart);
+  const auto passEnd = TClock::now();
+  if (!passStart.Seen) { // nothing to write: the pass took no time worth splitting off
+    passStart.At = passEnd;
+    passStart.PeakKiB = PeakRssKiB();
+  }
+  t.Convert = std::chrono::duration<double>(passStart.At - mark).count();
+  t.PeakKiB[1] = passStart.PeakKiB;
+  t.Pass = std::chrono::duration<double>(passEnd - passStart.At).count();
+  mark = passEnd;
   t.PeakKiB[2] = PeakRssKiB();
   t.OutLines = JwwGaibu::OutCount;
   t.WriteOk = JwwGaibu::WriteExchangeFile(out);

@@ -3,6 +3,7 @@
 
 #include "ExchangeFile.h"
 #include "MyFunc.h"
+#include "Writer.h"
 
 #include <cmath>
 #include <cstdint>
@@ -59,9 +60,6 @@ private:
   char Buf_[kCapacity];
   char* End_ = Buf_;
 };
-
-// The writer's one tolerance, compared in extended precision.
-inline constexpr long double kEmitTolerance = 1e-8L;
 
 // |v| <= tolerance.
 inline bool IsNearZero(double v) {

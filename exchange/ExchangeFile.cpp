@@ -156,13 +156,11 @@ private:
 };
 
 bool WriteLines(FileIo::TFile& file) {
+  // "hq" takes no block: it must still be written when a read has used up the memory.
+  if (OutCount == 0)
+    return file.Write("hq\r\n", 4);
   TBlockWriter out(file);
   static constexpr std::string_view kEnd = "\r\n";
-  if (OutCount == 0) {
-    out.Put("hq");
-    out.Put(kEnd);
-    return out.Flush();
-  }
   // A line ending in a double quote carries its text on the next buffered line, which goes
   // behind it unexamined.
   bool joining = false;

@@ -6,6 +6,10 @@
 
 namespace JwwGaibu {
 
+// The writer's one tolerance, compared in extended precision: a length, radius or scale at or
+// below it counts as zero or missing.
+inline constexpr long double kEmitTolerance = 1e-8L;
+
 // A control that shows the progress text of the output pass; the UI layer implements it.
 class TStatusControl {
 public:

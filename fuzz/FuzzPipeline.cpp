@@ -14,10 +14,7 @@ std::string RunTool(const std::string& in, const std::string& out) {
   JwwGaibu::InitDrawing();
   JwwGaibu::ReadExchangeFile(in);
   JwwGaibu::ResetOutputState();
-  MarkerConversion::RescaleMarkers(-3, 1.0);
-  MarkerConversion::PointsToMarkers(-3, 1.0);
-  JwwGaibu::OutLine("hd");
-  JwwGaibu::WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, nullptr);
+  MarkerConversion::RunOkConversion(-3, 1.0, nullptr);
   Check(JwwGaibu::WriteExchangeFile(out), "WriteExchangeFile failed");
   JwwGaibu::FreeDrawing();
   return ReadBytes(out);

@@ -1,9 +1,12 @@
 // The marker dialog on the scripted back end: placement, every way of closing, OK's conversion.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "MyFunc.h"
 #include "Scripted.h"
@@ -97,7 +100,9 @@ TEST_F(DialogTest, EveryCancelWritesHq) {
 }
 
 TEST_F(DialogTest, ScaleNotAboveZeroDoesNothingAndCancelStillWritesHq) {
-  for (const char* text : {"0", "-1", "", "abc", "0.0", "-0"}) {
+  // The writer takes a scale at or below 1e-8 for a missing one: those are refused as 0 is.
+  for (const char* text :
+       {"0", "-1", "", "abc", "0.0", "-0", "1e-9", "1e-300", "5e-324", "9.999999999999999e-9"}) {
     SCOPED_TRACE(text);
     WriteInput(kOnePoint);
     TForm1& form = Open();
@@ -152,6 +157,8 @@ const OkCase kOkCases[] = {
     {"point attributes kept", "lg2\r\nly3\r\npn5\r\nlw4\r\nz1\r\npt 1 2\r\n", 2, "3",
      "hd\r\nlg2\r\nly3\r\npn5\r\nlw4\r\nz1\r\npt 1 2 3 0 -3\r\n"},
     {"no exchange file", "", 2, "1", "hd\r\nlg0\r\nly0\r\n"},
+    {"smallest scale the writer keeps", kOnePoint, 2, "1e-8",
+     "hd\r\nlg0\r\nly1\r\npn1\r\nlw0\r\npt 10 20 1E-8 0 -3\r\n"},
 };
 
 TEST_F(DialogTest, OkConvertsPointsAndWritesTheDrawing) {
@@ -168,6 +175,93 @@ TEST_F(DialogTest, OkConvertsPointsAndWritesTheDrawing) {
     EXPECT_EQ(Output(), c.Want);
   }
 }
+
+// A read that stopped early: OK says so, converts nothing, and the file gets "hq".
+void ExpectOkRefusesTheDrawing(TForm1& form) {
+  form.Edit1.SetText("2");
+  Scripted::PressEnter(form);
+  ASSERT_EQ(Scripted::Messages().size(), 1U);
+  EXPECT_NE(Scripted::Messages()[0].find("読み込めませんでした"), std::string::npos);
+  EXPECT_FALSE(Scripted::Visible(form));
+  EXPECT_TRUE(Scripted::Painted(form.Label1).empty());
+}
+
+struct IncompleteCase {
+  const char* Name;
+  void (*Prepare)(const std::string& exchange);
+};
+const IncompleteCase kIncompleteReads[] = {
+    {"overflow in the middle",
+     [](const std::string& p) {
+       WriteBytes(p, "pt 1 2\r\n0 0 10 10\r\npt 1e400 5\r\npt 3 4\r\nci 0 0 5\r\n");
+     }},
+    {"a read that fails", // stat says regular file; every read of it fails
+     [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); }},
+};
+
+TEST_F(DialogTest, OkAfterAnIncompleteReadWritesHq) {
+  for (const auto& c : kIncompleteReads) {
+    SCOPED_TRACE(c.Name);
+    Scripted::Reset();
+    Scripted::SetExeName(Dir.File("pimoro"));
+    std::filesystem::remove(Exchange());
+    c.Prepare(Exchange());
+    TForm1& form = Open();
+    ExpectOkRefusesTheDrawing(form);
+    std::filesystem::remove(Exchange()); // the link, not /proc/self/mem
+    EXPECT_EQ(Output(), "");
+  }
+}
+
+TEST_F(DialogTest, OkAfterAnOverflowInTheMiddleLeavesHqInTheFile) {
+  kIncompleteReads[0].Prepare(Exchange());
+  ExpectOkRefusesTheDrawing(Open());
+  EXPECT_EQ(Output(), "hq\r\n");
+}
+
+TEST_F(DialogTest, AFifoAsTheExchangeFileNeitherBlocksNorIsReplaced) {
+  ASSERT_EQ(::mkfifo(Exchange().c_str(), 0600), 0);
+  ExpectOkRefusesTheDrawing(Open());
+  struct stat st {};
+  ASSERT_EQ(::stat(Exchange().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+rlim_t AddressSpaceInUse() {
+  std::ifstream status("/proc/self/status");
+  for (std::string key; status >> key;) {
+    if (key == "VmSize:") {
+      rlim_t kib = 0;
+      status >> kib;
+      return kib << 10;
+    }
+  }
+  return 0;
+}
+
+// Running out of memory while reading: in a child process with its address space capped.
+TEST_F(DialogTest, OkAfterRunningOutOfMemoryWritesHq) {
+  std::string big;
+  for (int i = 0; i < 400'000; ++i)
+    big += "pt " + std::to_string(i) + " 1\r\n";
+  WriteInput(big);
+  EXPECT_EXIT(
+      {
+        rlimit lim{};
+        getrlimit(RLIMIT_AS, &lim);
+        lim.rlim_cur = AddressSpaceInUse() + (16u << 20); // far below what the points take
+        setrlimit(RLIMIT_AS, &lim);
+        TForm1& form = Open();
+        form.Edit1.SetText("2");
+        Scripted::PressEnter(form);
+        const bool ok =
+            Scripted::Messages().size() == 1 && !Scripted::Visible(form) && Output() == "hq\r\n";
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST_F(DialogTest, StatusLineShowsEachStageAsItHappens) {
   WriteInput(kOnePoint);
