@@ -66,8 +66,9 @@ bool IsEnterKey(int key) {
 // The dialog window: Enter goes to the default button, Escape to the cancel button.
 class TDialogWindow final : public Fl_Double_Window {
 public:
+  // SetClientSize gives the window its size before it is shown.
   TDialogWindow(TForm& owner, TForm::TImpl& impl)
-      : Fl_Double_Window(312, 150), Owner(owner), Impl(impl) {}
+      : Fl_Double_Window(1, 1), Owner(owner), Impl(impl) {}
   int handle(int event) override;
 
   TForm& Owner;

@@ -1,0 +1,206 @@
+# User sessions with the dialog on a private Xvfb, driven with xdotool: the display, the start of
+# a program through its launcher, the window search, the key scripts of the cases and the
+# comparison of the exchange file. The Linux and the Wine end-to-end tests source this file.
+#
+# The caller sets `input`, the exchange file each session starts from, and may redefine
+# stop_launcher, which runs at exit before the display goes (Wine stops its server there).
+
+readonly pointer_x=400 pointer_y=300
+# The dialog's client size; a caller that scales the display sets its own.
+client_width=312 client_height=150
+readonly app_title='r318－ピモロ' dialog_title='ピモロ'
+
+work=$(mktemp -d)
+xvfb_pid='' app_pid=''
+stop_launcher() { :; }
+cleanup() {
+  if [[ -n $app_pid ]]; then kill "$app_pid" 2>/dev/null || true; fi
+  stop_launcher
+  if [[ -n $xvfb_pid ]]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+die() { echo "FAIL: $*" >&2; exit 1; }
+
+# waits up to 30 s for a command to succeed
+wait_for() {
+  local i
+  for ((i = 0; i < 600; i++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Xvfb picks a free display itself and reports its number on the given descriptor.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  wait_for test -s "$work/display" || die "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=":$(head -n 1 "$work/display")"
+  export DISPLAY
+  wait_for xdpyinfo || die "no connection to Xvfb on $DISPLAY"
+}
+
+# ids of the mapped windows with this exact title
+windows_titled() {
+  local id
+  for id in $(xwininfo -root -tree | awk -v t="\"$1\":" '$2 == t { print $1 }'); do
+    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
+      echo "$id"
+    fi
+  done
+}
+window_titled() {
+  local ids
+  ids=$(windows_titled "$1")
+  [[ -n $ids ]] && head -n 1 <<<"$ids"
+}
+
+# left top width height of a window's outer rectangle
+geometry_of() {
+  local info
+  info=$(xwininfo -id "$1")
+  awk '/Absolute upper-left X/ { x = $4 } /Absolute upper-left Y/ { y = $4 }
+       /Width:/ { w = $2 } /Height:/ { h = $2 } END { print x, y, w, h }' <<<"$info"
+}
+
+# (xdotool's own --sync waits for a motion event, which never comes when the pointer is there)
+pointer_at() { [[ $(xdotool getmouselocation) == "x:$1 y:$2 "* ]]; }
+move_pointer() {
+  xdotool mousemove "$1" "$2"
+  wait_for pointer_at "$1" "$2"
+}
+running() { kill -0 "$app_pid" 2>/dev/null; }
+ended() { ! running; }
+key() { xdotool key --clearmodifiers "$@"; }
+type_text() { xdotool type --delay 20 "$1"; }
+
+# painted X Y RGB: a fresh screenshot shows that colour there
+painted() {
+  import -window root "$work/screen.png" && [[ $(pixel "$1" "$2") == "$3" ]]
+}
+pixel() {
+  convert "$work/screen.png" -crop "1x1+$1+$2" -depth 8 txt:- |
+    sed -n 's/.*srgb(\([0-9,]*\)).*/\1/p'
+}
+
+# The dialog's outer rectangle and its client origin; a frame, where there is one, is as wide on
+# the left, right and bottom.
+outer_x=0 outer_y=0 outer_w=0 outer_h=0 client_x=0 client_y=0
+# start PROGRAM [LAUNCHER...]: runs the program from its folder's copy, waits for the dialog and
+# checks that it stands centred on the pointer, its top edge 4 pixels above it
+start() {
+  local program=$1 window
+  shift
+  move_pointer "$pointer_x" "$pointer_y" || return 1
+  (cd / && exec "$@" "$program") >"$work/app.log" 2>&1 &
+  app_pid=$!
+  wait_for window_titled "$dialog_title" || { echo "the dialog did not appear" >&2; return 1; }
+  window=$(window_titled "$dialog_title")
+  read -r outer_x outer_y outer_w outer_h < <(geometry_of "$window")
+  local border=$(((outer_w - client_width) / 2))
+  client_x=$((outer_x + border))
+  client_y=$((outer_y + outer_h - border - client_height))
+  ((outer_x == pointer_x - outer_w / 2 && outer_y == pointer_y - 4)) || {
+    echo "placed at $outer_x,$outer_y (${outer_w}x$outer_h) for the pointer at $pointer_x,$pointer_y" >&2
+    return 1
+  }
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# waits for the program to end with status 0
+finish() {
+  wait_for ended || { echo "the program did not end" >&2; return 1; }
+  local status=0
+  wait "$app_pid" || status=$?
+  app_pid=''
+  ((status == 0)) || { echo "the program ended with status $status" >&2; return 1; }
+}
+
+# stop_program: ends a program that a failed case left running
+stop_program() {
+  [[ -z $app_pid ]] || { kill "$app_pid" 2>/dev/null || true; app_pid=''; }
+}
+
+# the last lines the program wrote, for a failure report
+program_output() { tail -n "${1:-20}" "$work/app.log" 2>/dev/null || true; }
+
+click_client() {
+  move_pointer $((client_x + $1)) $((client_y + $2)) || return 1
+  xdotool click "${@:3}" 1
+}
+
+# same_file EXPECTED ACTUAL: byte for byte, else the actual file shown as text
+same_file() {
+  cmp -s "$1" "$2" && return 0
+  echo "the exchange file differs from $1:" >&2
+  iconv -f SHIFT_JIS -t UTF-8 "$2" >&2 || true
+  return 1
+}
+
+still_open_and_unchanged() {
+  sleep 0.3
+  running || { echo "the dialog closed" >&2; return 1; }
+  cmp -s "$input" "$1/JWC_TEMP.TXT" || { echo "the file changed while open" >&2; return 1; }
+}
+
+# A window with the application's title wider than the 1-pixel taskbar window of the Windows
+# program: the message box, or that taskbar window itself when minimised; its geometry is printed.
+wide_app_window() {
+  local id x y w h
+  for id in $(windows_titled "$app_title"); do
+    read -r x y w h < <(geometry_of "$id")
+    ((w > 50)) && { echo "$id $x $y $w $h"; return 0; }
+  done
+  return 1
+}
+message_box() { wide_app_window; }
+no_message_box() { ! message_box; }
+
+# confirm_message WHAT: waits for the message box, closes it with Enter and waits for it to go
+confirm_message() {
+  wait_for message_box || { echo "no message box for $1" >&2; return 1; }
+  local id
+  read -r id _ < <(message_box)
+  xdotool windowfocus --sync "$id" 2>/dev/null || true
+  key Return
+  wait_for no_message_box || { echo "the message box for $1 did not close" >&2; return 1; }
+}
+
+# Each case is the user's input to an open dialog; $1 is the program's folder.
+case_enter_defaults() { key Return; }
+case_shape_and_scale() {
+  # "×", the seventh item of the radio group's one row
+  click_client $((8 + 6 * 43 + 12)) 29
+  key Tab
+  type_text '2.5'
+  key Return
+}
+case_escape() { key Escape; }
+case_invalid_then_escape() {
+  key Tab
+  type_text 'abc'
+  key Return
+  still_open_and_unchanged "$1" || return 1
+  key Escape
+}
+case_alt_n() { key Tab alt+n; }
+case_enter_on_cancel() { key Tab Tab Tab Return; }
+case_arrows() { key Right Right Right Left Return; }
+case_double_click_ok() { click_client $((184 + 60)) $((64 + 12)) --repeat 2 --delay 30; }
+case_alt_y_scale() {
+  key Tab
+  type_text '0.5'
+  key alt+y
+}
+case_overflow_message() {
+  key Tab
+  type_text '1e999'
+  key Return
+  confirm_message "an overflowing scale" || return 1
+  still_open_and_unchanged "$1" || return 1
+  key Escape
+}
