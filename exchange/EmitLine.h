@@ -1,8 +1,8 @@
 // Building one output line in place, and the writer's tolerance tests; private to the writer.
 #pragma once
 
-#include "ExchangeFile.h"
 #include "MyFunc.h"
+#include "OutputBuffer.h"
 #include "Writer.h"
 
 #include <cmath>

@@ -13,9 +13,6 @@
 
 namespace JwwGaibu {
 
-TOutLines OutLines;
-std::int32_t OutCount;
-
 namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
@@ -244,62 +241,6 @@ bool WriteExchangeFile(std::string_view path) {
   if (!ok && FileIo::KindOf(p) == FileIo::TPathKind::Regular)
     FileIo::Remove(p);
   return ok;
-}
-
-namespace {
-// Room of one chunk of the output buffer; a line never crosses into the next chunk.
-constexpr std::uint32_t kOutChunk = 1 << 18;
-} // namespace
-
-std::string_view TOutLines::operator[](std::int32_t i) const {
-  auto [chunk, at] = BlockStarts_[static_cast<std::size_t>(i / 1000)];
-  for (std::int32_t skip = i % 1000;; --skip) {
-    if (at == ChunkUsed_[chunk]) { // the rest of a chunk that the next line did not fit in
-      ++chunk;
-      at = 0;
-    }
-    const char* p = Chunks_[chunk].get() + at;
-    const auto n = static_cast<unsigned char>(*p);
-    if (skip == 0)
-      return std::string_view(p + 1, n);
-    at += 1u + n;
-  }
-}
-
-void TOutLines::Append(std::string_view text) {
-  const auto n = static_cast<std::uint32_t>(std::min(text.size(), kMaxOutLineBytes));
-  if (Chunks_.empty() || ChunkUsed_.back() + 1 + n > kOutChunk) {
-    Chunks_.push_back(std::make_unique_for_overwrite<char[]>(kOutChunk));
-    ChunkUsed_.push_back(0);
-  }
-  const auto chunk = static_cast<std::uint32_t>(Chunks_.size() - 1);
-  std::uint32_t& used = ChunkUsed_.back();
-  // Blocks of 1000 lines: the 1st, 1001st, ... line opens the next one.
-  if (OutCount % 1000 == 1)
-    BlockStarts_.emplace_back(chunk, used);
-  char* p = Chunks_.back().get() + used;
-  *p = static_cast<char>(n);
-  if (n > 0) // an empty view may have no data pointer at all
-    std::memcpy(p + 1, text.data(), n);
-  used += 1 + n;
-  Last_ = std::string_view(p + 1, n);
-}
-
-void TOutLines::Clear() {
-  std::vector<std::unique_ptr<char[]>>().swap(Chunks_);
-  std::vector<std::uint32_t>().swap(ChunkUsed_);
-  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(BlockStarts_);
-  Last_ = {};
-}
-
-void OutLine(std::string_view text) {
-  ++OutCount;
-  OutLines.Append(text);
-}
-
-void DiscardOutput() {
-  OutCount = 0;
-  OutLines.Clear();
 }
 
 } // namespace JwwGaibu

@@ -3,5 +3,6 @@
 
 #include "ExchangeFile.h"
 #include "Model.h"
+#include "OutputBuffer.h"
 #include "Reader.h"
 #include "Writer.h"

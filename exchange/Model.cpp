@@ -1,6 +1,6 @@
 #include "Model.h"
 
-#include "ExchangeFile.h"
+#include "OutputBuffer.h"
 
 #include <algorithm>
 

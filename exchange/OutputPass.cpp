@@ -1,6 +1,6 @@
-#include "ExchangeFile.h"
 #include "Model.h"
 #include "MyFunc.h"
+#include "OutputBuffer.h"
 #include "Writer.h"
 
 #include <string>

@@ -1,0 +1,74 @@
+#include "OutputBuffer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace JwwGaibu {
+
+TOutLines OutLines;
+std::int32_t OutCount;
+
+namespace {
+// Room of one chunk of the output buffer; a line never crosses into the next chunk.
+constexpr std::uint32_t kOutChunk = 1 << 18;
+
+// The public count follows the buffer's own after every change.
+void PublishCount() {
+  OutCount = OutLines.Count();
+}
+} // namespace
+
+std::string_view TOutLines::operator[](std::int32_t i) const {
+  auto [chunk, at] = BlockStarts_[static_cast<std::size_t>(i / 1000)];
+  for (std::int32_t skip = i % 1000;; --skip) {
+    if (at == ChunkUsed_[chunk]) { // the rest of a chunk that the next line did not fit in
+      ++chunk;
+      at = 0;
+    }
+    const char* p = Chunks_[chunk].get() + at;
+    const auto n = static_cast<unsigned char>(*p);
+    if (skip == 0)
+      return std::string_view(p + 1, n);
+    at += 1u + n;
+  }
+}
+
+void TOutLines::Append(std::string_view text) {
+  const auto n = static_cast<std::uint32_t>(std::min(text.size(), kMaxOutLineBytes));
+  if (Chunks_.empty() || ChunkUsed_.back() + 1 + n > kOutChunk) {
+    Chunks_.push_back(std::make_unique_for_overwrite<char[]>(kOutChunk));
+    ChunkUsed_.push_back(0);
+  }
+  const auto chunk = static_cast<std::uint32_t>(Chunks_.size() - 1);
+  std::uint32_t& used = ChunkUsed_.back();
+  // Blocks of 1000 lines: the 1st, 1001st, ... line opens the next one.
+  if (Count_ % 1000 == 0)
+    BlockStarts_.emplace_back(chunk, used);
+  char* p = Chunks_.back().get() + used;
+  *p = static_cast<char>(n);
+  if (n > 0) // an empty view may have no data pointer at all
+    std::memcpy(p + 1, text.data(), n);
+  used += 1 + n;
+  Last_ = std::string_view(p + 1, n);
+  ++Count_;
+}
+
+void TOutLines::Clear() {
+  std::vector<std::unique_ptr<char[]>>().swap(Chunks_);
+  std::vector<std::uint32_t>().swap(ChunkUsed_);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(BlockStarts_);
+  Last_ = {};
+  Count_ = 0;
+}
+
+void OutLine(std::string_view text) {
+  OutLines.Append(text);
+  PublishCount();
+}
+
+void DiscardOutput() {
+  OutLines.Clear();
+  PublishCount();
+}
+
+} // namespace JwwGaibu
