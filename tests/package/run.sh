@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Installs the exchange library from a build into a fresh prefix and builds programs outside the
+# tree on it alone: the documented example with CMake and with pkg-config, and the recolour
+# example transform with its own tests. Each program then runs on a small exchange file.
+# Usage: run.sh BUILD_DIR
+set -euo pipefail
+
+build=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The consumers are held to the project's own warnings, so the public headers must pass them.
+warnings="-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast"
+warnings+=" -Wundef -Wdouble-promotion -Werror"
+jobs=$(nproc 2>/dev/null || echo 2)
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
+
+# Only the libraries, their headers and the package files: nothing of the tool, UI or tests.
+unexpected=$(cd "$prefix" && find . -type f | sed 's|^\./||' | sort |
+  grep -Ev '^lib[^/]*/(libjwwgaibu\.a|libmyfunc\.a|cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake|pkgconfig/jwwgaibu\.pc)$' |
+  grep -Ev '^include/jwwgaibu/[A-Za-z]+\.h$' || true)
+[[ -z $unexpected ]] || fail "installed beyond the library: $unexpected"
+[[ -f $prefix/include/jwwgaibu/JwwGaibu.h ]] || fail "no JwwGaibu.h installed"
+
+# A circle of radius 5 on the defaults; the example writes it back with radius 10.
+input=$'lc2\r\nci 1 2 5\r\n'
+want=$'hd\r\nlg0\r\nly0\r\nlc2\r\nlt1\r\nlw0\r\nci 1 2 10\r\n'
+run_example() {
+  printf '%s' "$input" >"$work/JWC_TEMP.TXT"
+  "$1" "$work/JWC_TEMP.TXT" || fail "$1 exited with $?"
+  [[ $(cat "$work/JWC_TEMP.TXT"; echo .) == "$want." ]] || fail "$1 wrote: $(cat -A "$work/JWC_TEMP.TXT")"
+}
+
+cp -r "$here/consumer" "$work/consumer"
+cmake -S "$work/consumer" -B "$work/consumer-build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$warnings" >"$work/cmake.log" 2>&1 || fail "configure: $(cat "$work/cmake.log")"
+cmake --build "$work/consumer-build" >"$work/build.log" 2>&1 || fail "build: $(cat "$work/build.log")"
+run_example "$work/consumer-build/double-circles"
+echo "ok (find_package)"
+
+pc_dir=$(dirname "$(find "$prefix" -name jwwgaibu.pc)")
+read -ra pc_flags < <(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs jwwgaibu)
+# shellcheck disable=SC2086
+c++ -std=c++20 $warnings "$work/consumer/DoubleCircles.cpp" "${pc_flags[@]}" \
+  -o "$work/pc-double-circles" 2>"$work/pc.log" || fail "pkg-config build: $(cat "$work/pc.log")"
+run_example "$work/pc-double-circles"
+echo "ok (pkg-config)"
+
+# The documentation shows this very program.
+awk '/^```cpp$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$root/docs/library.md" \
+  >"$work/documented.cpp"
+cmp -s "$work/documented.cpp" "$here/consumer/DoubleCircles.cpp" ||
+  fail "docs/library.md's example differs from tests/package/consumer/DoubleCircles.cpp"
+echo "ok (documented example)"
+
+cp -r "$root/examples/recolour" "$work/recolour"
+cmake -S "$work/recolour" -B "$work/recolour-build" -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_FLAGS="$warnings" >"$work/cmake.log" 2>&1 || fail "configure recolour: $(cat "$work/cmake.log")"
+cmake --build "$work/recolour-build" -j"$jobs" >"$work/build.log" 2>&1 ||
+  fail "build recolour: $(cat "$work/build.log")"
+[[ -x $work/recolour-build/recolour_tests ]] || fail "recolour's tests were not built"
+ctest --test-dir "$work/recolour-build" --output-on-failure >"$work/ctest.log" 2>&1 ||
+  fail "recolour's tests: $(cat "$work/ctest.log")"
+grep -E '^[0-9]+% tests passed' "$work/ctest.log"
+printf 'lc2\r\nci 1 2 5\r\n' >"$work/recolour-build/JWC_TEMP.TXT"
+"$work/recolour-build/recolour" --line-colour 4 || fail "recolour exited with $?"
+[[ $(cat "$work/recolour-build/JWC_TEMP.TXT"; echo .) == $'hd\r\nlg0\r\nly0\r\nlc4\r\nlt1\r\nlw0\r\nci 1 2 5\r\n.' ]] ||
+  fail "recolour wrote: $(cat -A "$work/recolour-build/JWC_TEMP.TXT")"
+echo "ok (recolour)"
