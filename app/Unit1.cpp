@@ -1,11 +1,12 @@
 #include "Unit1.h"
 
-#include <filesystem>
 #include <string_view>
 
+#include "ExchangePath.h"
 #include "IconPixels.h"
 #include "JwwGaibu.h"
 #include "MarkerConversion.h"
+#include "MarkerShapes.h"
 #include "MyFunc.h"
 
 namespace {
@@ -31,12 +32,8 @@ constexpr std::int32_t kPointerBelowTop = 4;
 constexpr Forms::TColor kFormColor{166, 202, 240};
 constexpr Forms::TColor kStatusColor{138, 185, 236};
 constexpr std::string_view kFontName = "ＭＳ ゴシック";
-constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";
 constexpr std::string_view kIncompleteReadMessage =
     "選択された図形を最後まで読み込めませんでした。図面は変更せずにそのままにします。";
-// Windows takes "/" as well as its own separator.
-constexpr std::string_view kPathSeparators =
-    std::filesystem::path::preferred_separator == '/' ? "/" : "\\/";
 
 constexpr auto kIconPalette = [] {
   std::array<Forms::TColor, IconPixels::kPalette.size()> palette{};
@@ -66,8 +63,8 @@ TForm1::TForm1() {
   RadioGroup1.SetBounds(Layout::kRadioGroup1);
   RadioGroup1.SetCaption("点マーカの種類");
   RadioGroup1.SetColumns(Layout::kRadioColumns);
-  RadioGroup1.SetItems({"＊", "○", "・", "＋", "□", "△", "×"});
-  RadioGroup1.SetItemIndex(2);
+  RadioGroup1.SetItems({MarkerShapes::kCaptions.begin(), MarkerShapes::kCaptions.end()});
+  RadioGroup1.SetItemIndex(MarkerShapes::kDefaultIndex);
 
   Edit1.SetBounds(Layout::kEdit1);
   Edit1.SetText("1");
@@ -93,11 +90,9 @@ void TForm1::FormShow() {
   SetLeft(pointer.X - Width() / 2);
   SetTop(pointer.Y - Layout::kPointerBelowTop);
   JwwGaibu::InitDrawing();
-  const std::string exeName = Forms::Application.ExeName();
-  const std::size_t separator = exeName.find_last_of(kPathSeparators);
-  ExeDir = separator == std::string::npos ? std::string() : exeName.substr(0, separator + 1);
+  ExeDir = ExchangePath::FolderOf(Forms::Application.ExeName());
   // A missing file is an empty selection; a read that stopped early must not be written back.
-  ReadComplete = JwwGaibu::ReadExchangeFileResult(ExeDir + std::string(kExchangeFileName)) !=
+  ReadComplete = JwwGaibu::ReadExchangeFileResult(ExeDir + std::string(ExchangePath::kFileName)) !=
                  JwwGaibu::TReadResult::Incomplete;
   JwwGaibu::ResetOutputState();
   State = TState::Waiting;
@@ -107,7 +102,7 @@ void TForm1::FormClose() {
   if (State != TState::Waiting && State != TState::Converting)
     return;
   State = TState::Closed;
-  JwwGaibu::WriteExchangeFile(ExeDir + std::string(kExchangeFileName));
+  JwwGaibu::WriteExchangeFile(ExeDir + std::string(ExchangePath::kFileName));
   JwwGaibu::FreeDrawing();
 }
 
@@ -119,7 +114,7 @@ void TForm1::Button1Click() {
     Close(); // the buffer is empty: the file gets "hq" and the drawing stays as it was
     return;
   }
-  const std::int32_t markKind = -(RadioGroup1.ItemIndex() + 1);
+  const std::int32_t markKind = MarkerShapes::MarkKindOf(RadioGroup1.ItemIndex());
   double scale = 0.0;
   switch (MarkerConversion::ReadScale(Edit1.Text(), scale)) {
   case MarkerConversion::TScaleResult::Overflow:

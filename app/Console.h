@@ -1,0 +1,21 @@
+// The program's arguments and standard streams, as the platform hands them over.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Console {
+
+// The arguments after the program's name, UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv);
+
+// Lets standard output and error reach the console of the program that started this one, where
+// they lead nowhere yet.
+void AttachToParent();
+
+// Writes UTF-8 text to standard output or standard error.
+void WriteOut(std::string_view text);
+void WriteErr(std::string_view text);
+
+} // namespace Console
