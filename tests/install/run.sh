@@ -56,7 +56,7 @@ echo "ok (pkg-config)"
 awk '/^```cpp$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$root/docs/library.md" \
   >"$work/documented.cpp"
 cmp -s "$work/documented.cpp" "$here/consumer/DoubleCircles.cpp" ||
-  fail "docs/library.md's example differs from tests/package/consumer/DoubleCircles.cpp"
+  fail "docs/library.md's example differs from tests/install/consumer/DoubleCircles.cpp"
 echo "ok (documented example)"
 
 cp -r "$root/examples/recolour" "$work/recolour"
