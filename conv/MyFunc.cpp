@@ -1,5 +1,7 @@
 #include "MyFunc.h"
 
+#include "ByteRules.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -55,9 +57,6 @@ constexpr std::array<std::uint64_t, 18> kPow10Int = [] {
   }
   return t;
 }();
-
-constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
-constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
 
 // The bytes from p to end, at most 8, as a word whose lowest byte is *p and whose bytes past end
 // are zero; at least 8 bytes of the text end at end.
@@ -317,38 +316,14 @@ void PutText(char* out, TUint128 text) noexcept {
   }
 }
 
-// Byte classes of Shift_JIS text as the cleaning sees it.
-enum ByteClass : unsigned char { kKept, kDropped, kLead };
-
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-  std::array<ByteClass, 256> table{};
-  for (std::size_t b = 0; b < table.size(); ++b) {
-    if (b <= 0x20)
-      table[b] = kDropped;
-    else if ((b >= 0x80 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFD))
-      table[b] = kLead;
-    else
-      table[b] = kKept;
-  }
-  return table;
-}();
-
 // Calls keep(first, length) for each character CleanText keeps, until keep returns false.
 template <class Keep> void ForEachKept(std::string_view text, Keep keep) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
     const auto b = static_cast<unsigned char>(text[i]);
-    switch (kByteClasses[b]) {
-    case kDropped:
-      ++i;
-      break;
-    case kKept:
-      if (!keep(i, std::size_t{1}))
-        return;
-      ++i;
-      break;
-    case kLead:
+    const std::uint8_t cls = kByteClass[b];
+    if (cls & kLeadByte) {
       if (i + 1 == n) {
         // A lead byte cut off at the end of the text still counts as visible.
         keep(i, std::size_t{1});
@@ -357,7 +332,12 @@ template <class Keep> void ForEachKept(std::string_view text, Keep keep) {
       if (!(b == 0x81 && text[i + 1] == 0x40) && !keep(i, std::size_t{2}))
         return;
       i += 2;
-      break;
+    } else if (cls & kUnseenByte) {
+      ++i;
+    } else {
+      if (!keep(i, std::size_t{1}))
+        return;
+      ++i;
     }
   }
 }

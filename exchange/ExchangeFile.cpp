@@ -1,5 +1,7 @@
 #include "ExchangeFile.h"
 
+#include "ByteRules.h"
+#include "ExchangeFileDetail.h"
 #include "FileIo.h"
 #include "Reader.h"
 
@@ -14,6 +16,9 @@
 namespace JwwGaibu {
 
 namespace {
+
+using MyFunc::BytesBelow;
+using MyFunc::kEveryByte;
 
 constexpr std::size_t kChunk = 1 << 20;
 
@@ -43,14 +48,6 @@ bool HandOn(TSink sink, std::string_view line, std::string& noCr) {
   return true;
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
-constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
-
-// The high bit of each byte of w that is zero; exact up to the first such byte.
-constexpr std::uint64_t ZeroBytes(std::uint64_t w) {
-  return (w - kEveryByte) & ~w & kHighBits;
-}
-
 // The index of the first CR or LF in bytes, or its size; one pass for both bytes, eight at a time.
 std::size_t FindLineEnd(std::string_view bytes) {
   std::size_t i = 0;
@@ -59,7 +56,7 @@ std::size_t FindLineEnd(std::string_view bytes) {
       std::uint64_t w = 0;
       std::memcpy(&w, bytes.data() + i, 8);
       const std::uint64_t marks =
-          ZeroBytes(w ^ (kEveryByte * '\r')) | ZeroBytes(w ^ (kEveryByte * '\n'));
+          BytesBelow(w ^ (kEveryByte * '\r'), 1) | BytesBelow(w ^ (kEveryByte * '\n'), 1);
       if (marks != 0) // the lowest mark is the first such byte, lowest byte first
         return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
     }

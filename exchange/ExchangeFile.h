@@ -21,11 +21,6 @@ bool ReadExchangeFile(std::string_view path);
 // ReadExchangeFile, telling a missing file from a read that did not finish.
 TReadResult ReadExchangeFileResult(std::string_view path);
 
-// Hands every line of the file at path (UTF-8) to sink, in file order; the same rules and
-// results as ReadExchangeFile.
-bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line));
-TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line));
-
 // Replaces the file at path (UTF-8) with the output buffer ("hq" when empty), whole or not at
 // all; false on failure, after which no file is left at the path. Only a regular file is replaced.
 bool WriteExchangeFile(std::string_view path);

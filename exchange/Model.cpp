@@ -1,5 +1,6 @@
 #include "Model.h"
 
+#include "ModelDetail.h"
 #include "OutputBuffer.h"
 
 #include <algorithm>
@@ -60,6 +61,8 @@ std::int32_t PlGroupCount;
 bool InPolyline, InDimension;
 TJwwEntLine PendingDimLine;
 
+TLineScratch LineScratch;
+
 namespace {
 
 // Empties a vector and gives its storage back.
@@ -107,6 +110,8 @@ void ReleaseArrays() {
   Release(Sos);
   Release(Sgs);
   Release(EntList);
+  std::string().swap(LineScratch.Bytes); // a move from an empty string would keep the room
+  LineScratch.Tokens = TTokens{};
 }
 
 } // namespace

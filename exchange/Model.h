@@ -42,19 +42,23 @@ struct TJwwEntAttr {
   std::int32_t ZFlags = 0; // bit 0 "z1" .. bit 4 "z5"
 };
 
+// A line, or one segment of a polyline.
 struct TJwwEntLine : TJwwEntAttr {
   std::int32_t PlGroup = 0; // polyline number from 1, 0 outside a polyline
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
+// A full circle.
 struct TJwwEntCircle : TJwwEntAttr {
   double Cx = 0, Cy = 0, R = 0;
 };
 
+// An arc: the seven numbers of its "ci" line, in order.
 struct TJwwEntArc : TJwwEntAttr {
   double Cx = 0, Cy = 0, R = 0, StartAngle = 0, EndAngle = 0, Flatness = 0, Tilt = 0;
 };
 
+// A text with its size, colour, direction and font.
 struct TJwwEntText : TJwwEntAttr {
   std::int32_t TextType = 0; // 0 "ch" .. 9 "c2"
   std::int32_t TextCc = 0;
@@ -65,40 +69,48 @@ struct TJwwEntText : TJwwEntAttr {
   std::string Text;     // at most kMaxFieldBytes, Shift_JIS bytes
 };
 
+// A plain point.
 struct TJwwEntPoint : TJwwEntAttr {
   double X = 0, Y = 0;
 };
 
+// A point marker of a shape, scale and angle.
 struct TJwwEntMarker : TJwwEntAttr {
   double X = 0, Y = 0, Scale = 0, Angle = 0;
   std::int32_t MarkKind = 0;
 };
 
+// A dimension: its measured line and its text.
 struct TJwwEntDim : TJwwEntAttr {
   TJwwEntLine DimLine;
   TJwwEntText DimText;
 };
 
+// A block reference by name.
 struct TJwwEntBlk : TJwwEntAttr {
   double X = 0, Y = 0;
   std::string BlockName; // any length
 };
 
+// A solid of two corners.
 struct TJwwEntSolid2 : TJwwEntAttr {
   std::int32_t RgbColor = 0;
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
 
+// A solid of three corners.
 struct TJwwEntSolid3 : TJwwEntAttr {
   std::int32_t RgbColor = 0;
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0;
 };
 
+// A solid of four corners.
 struct TJwwEntSolid4 : TJwwEntAttr {
   std::int32_t RgbColor = 0;
   double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0, X3 = 0, Y3 = 0, X4 = 0, Y4 = 0;
 };
 
+// The solid commands "sc" and "se": a code and seven values.
 struct TJwwEntSc : TJwwEntAttr {
   std::int32_t RgbColor = 0;
   double V1 = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, V6 = 0, V7 = 0;
@@ -106,6 +118,7 @@ struct TJwwEntSc : TJwwEntAttr {
 };
 using TJwwEntSe = TJwwEntSc;
 
+// The solid commands "so" and "sg": eight values.
 struct TJwwEntSo : TJwwEntAttr {
   std::int32_t RgbColor = 0;
   double V1 = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, V6 = 0, V7 = 0, V8 = 0;
@@ -118,11 +131,13 @@ struct TJwwEntRef {
   std::int32_t Index = 0;
 };
 
+// Size and colour of the text kinds 1..10.
 struct TJwwTextPreset {
   double Width = 3.0, Height = 3.0, Spacing = 0.0;
   std::int32_t Color = 2;
 };
 
+// A numbered point.
 struct TJwwHp {
   std::uint8_t Used = 0;
   double X = 0, Y = 0;
@@ -224,8 +239,5 @@ template <class T> T& AppendEnt(std::int32_t kind, std::vector<T>& array, std::i
   StampAttr(rec);
   return rec;
 }
-
-// Stores the first kMaxFieldBytes bytes of src into dst.
-void StoreField(std::string& dst, std::string_view src);
 
 } // namespace JwwGaibu

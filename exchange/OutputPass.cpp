@@ -74,14 +74,14 @@ std::string ProgressCaption(std::int32_t i) {
   return "処理中(ESC:中断)：" + MyFunc::FormatInt(i + 1) + "／" + MyFunc::FormatInt(EntCount);
 }
 
+bool EscapeHeld() {
+  return EscapeProbe != nullptr && EscapeProbe();
+}
+
 } // namespace
 
 void SetEscapeProbe(TEscapeProbe probe) {
   EscapeProbe = probe;
-}
-
-bool EscapeHeld() {
-  return EscapeProbe != nullptr && EscapeProbe();
 }
 
 void WriteLineEnt(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,

@@ -1,7 +1,7 @@
 // Rules of the attribute commands: layers, colours, line type and width, text kind, font, z flags.
 #include "Model.h"
 #include "MyFunc.h"
-#include "Reader.h"
+#include "ReaderDetail.h"
 
 #include <string>
 

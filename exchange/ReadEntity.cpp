@@ -1,7 +1,8 @@
 // Rules of the entity commands: coordinate lines, grouping, circles, texts, dimensions, points.
 #include "Model.h"
+#include "ModelDetail.h"
 #include "MyFunc.h"
-#include "Reader.h"
+#include "ReaderDetail.h"
 
 #include <algorithm>
 #include <iterator>

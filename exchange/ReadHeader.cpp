@@ -1,7 +1,7 @@
 // Rules of the header commands: file parameter, scales, paper, text presets, numbered points.
 #include "Model.h"
 #include "MyFunc.h"
-#include "Reader.h"
+#include "ReaderDetail.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Rules of the solid commands: "sl" cleaned of coincident corners, "sc", "se", "so", "sg".
 #include "Model.h"
 #include "MyFunc.h"
-#include "Reader.h"
+#include "ReaderDetail.h"
 
 #include <cmath>
 

@@ -1,4 +1,6 @@
-#include "Reader.h"
+#include "ByteRules.h"
+#include "ModelDetail.h"
+#include "ReaderDetail.h"
 
 #include <bit>
 #include <cstdint>
@@ -6,34 +8,13 @@
 
 namespace JwwGaibu {
 
+using MyFunc::BytesBelow;
+using MyFunc::IsLeadByte;
+using MyFunc::kByteClass;
+using MyFunc::kEveryByte;
+using MyFunc::kHighBits;
+
 namespace {
-
-enum : std::uint8_t {
-  kLead = 1,    // first byte of a double-byte character
-  kBreak = 2,   // ends a token while splitting: blank or tab
-  kDrop = 4,    // never kept: control bytes, 0xFE, 0xFF
-  kSpecial = 8, // a byte that may make token bytes differ from line bytes
-};
-
-constexpr std::array<std::uint8_t, 256> MakeByteClass() {
-  std::array<std::uint8_t, 256> t{};
-  for (int c = 0; c < 256; ++c) {
-    std::uint8_t f = 0;
-    if (IsLeadByte(static_cast<unsigned char>(c)))
-      f |= kLead;
-    if (c == ' ' || c == '\t')
-      f |= kBreak;
-    if (c < 0x20 || c >= 0xFE)
-      f |= kDrop;
-    // a tab stays a plain break as long as splitting is on, which it is without these bytes
-    if (((f & kLead) != 0 || (f & kDrop) != 0 || c == '"' || c == '=') && c != '\t')
-      f |= kSpecial;
-    t[static_cast<std::size_t>(c)] = f;
-  }
-  return t;
-}
-
-constexpr std::array<std::uint8_t, 256> kByteClass = MakeByteClass();
 
 enum class TMatch : std::uint8_t { Equals, Begins, Contains, TextCommand, Any };
 
@@ -134,21 +115,12 @@ constexpr std::array<TCandidates, 256> kCandidates = [] {
   return t;
 }();
 
-bool SameBytes(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i])
-      return false;
-  return true;
-}
-
 bool Matches(const TRow& row, std::string_view t0) {
   switch (row.Match) {
   case TMatch::Equals:
-    return SameBytes(t0, row.Lit);
+    return t0 == row.Lit;
   case TMatch::Begins:
-    return t0.size() >= row.Lit.size() && SameBytes(t0.substr(0, row.Lit.size()), row.Lit);
+    return t0.starts_with(row.Lit);
   case TMatch::Contains:
     // The literal's last byte must occur somewhere; the walk by character decides.
     return t0.find(row.Lit.back()) != std::string_view::npos &&
@@ -163,14 +135,6 @@ bool Matches(const TRow& row, std::string_view t0) {
 
 bool CountFits(const TRow& row, std::int32_t count) {
   return row.Exactly ? count == row.Tokens : count >= row.Tokens;
-}
-
-constexpr std::uint64_t kEveryByte = 0x0101'0101'0101'0101;
-constexpr std::uint64_t kHighBits = kEveryByte * 0x80;
-
-// The high bit of each byte of w below limit (at most 0x80); exact up to the first such byte.
-constexpr std::uint64_t BytesBelow(std::uint64_t w, std::uint64_t limit) {
-  return (w - kEveryByte * limit) & ~w & kHighBits;
 }
 
 // The first index from i on whose byte may not be plain, eight bytes at a time while they are
@@ -199,7 +163,7 @@ bool TokenizeInPlace(std::string_view line, TTokens& tk) {
     const std::uint8_t cls = kByteClass[static_cast<unsigned char>(line[i])];
     if (cls == 0) // a byte kept as it is
       continue;
-    if (cls & kSpecial)
+    if (cls & MyFunc::kSpecialByte)
       return false;
     // what is left is a blank or a tab
     if (i != start) {
@@ -236,7 +200,7 @@ void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
   for (std::size_t i = 0; i < n; ++i) {
     const char c = line[i];
     const std::uint8_t cls = kByteClass[static_cast<unsigned char>(c)];
-    if (cls & kLead) {
+    if (cls & MyFunc::kLeadByte) {
       if (i + 1 == n)
         break; // a lead byte without its second byte is dropped
       out[w++] = c;
@@ -253,7 +217,7 @@ void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
         splitting = false;
         continue;
       }
-      if (cls & kBreak) {
+      if (cls & MyFunc::kBreakByte) {
         if (w == start)
           continue;
         tk.T[cur] = std::string_view(out + start, w - start);
@@ -265,7 +229,7 @@ void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
         continue;
       }
     }
-    if (cls & kDrop)
+    if (cls & MyFunc::kDropByte)
       continue;
     out[w++] = c;
   }
@@ -305,9 +269,8 @@ std::int32_t DispatchRow(const TTokens& tk) {
 }
 
 void ParseLine(std::string_view line) {
-  static std::string scratch; // kept between lines so its room is allocated once
-  static TTokens tk;          // kept too: each line clears only the tokens the last one set
-  TokenizeInto(line, scratch, tk);
+  TTokens& tk = LineScratch.Tokens;
+  TokenizeInto(line, LineScratch.Bytes, tk);
   const std::int32_t row = DispatchRow(tk);
   if (row >= 1 && row < kIgnoredRow)
     kRows[static_cast<std::size_t>(row - 1)].Rule(tk);

@@ -20,10 +20,10 @@ protected:
   ~TStatusControl() = default;
 };
 
-// The platform's answer to "is Escape held down right now"; null means never.
+// The platform's answer to "is Escape held down right now".
 using TEscapeProbe = bool (*)();
+// Sets the probe the output pass polls; null means Escape is never held.
 void SetEscapeProbe(TEscapeProbe probe);
-bool EscapeHeld();
 
 // Translations of colour and line-type numbers (mode 1 of the emitters).
 std::int32_t MapLineColor(std::int32_t n);

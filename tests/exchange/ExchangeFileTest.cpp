@@ -1,3 +1,4 @@
+#include "ExchangeFileDetail.h"
 #include "JwwGaibu.h"
 #include "TempDir.h"
 

@@ -1,4 +1,5 @@
 #include "JwwGaibu.h"
+#include "ModelDetail.h"
 #include "ReaderFixture.h"
 
 #include <gtest/gtest.h>
@@ -173,7 +174,11 @@ TEST(Model, FreeDrawingReleasesStorageAndKeepsCounts) {
   InitDrawing();
   AppendEnt(kKindLine, Lines, LineCount);
   OutLine("x");
+  ParseLine("\x01" + std::string(5000, 'a')); // a dropped byte: the tokens go to the scratch
+  ASSERT_GE(LineScratch.Bytes.capacity(), 5000u);
   FreeDrawing();
+  EXPECT_LT(LineScratch.Bytes.capacity(), 5000u);
+  EXPECT_EQ(LineScratch.Tokens.Count, 0);
   EXPECT_EQ(Lines.capacity(), 0u);
   EXPECT_EQ(EntList.capacity(), 0u);
   EXPECT_EQ(HpPoints.capacity(), 0u);

@@ -1,4 +1,6 @@
+#include "ByteRules.h"
 #include "JwwGaibu.h"
+#include "ReaderDetail.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +9,7 @@
 #include <vector>
 
 using namespace JwwGaibu;
+using MyFunc::IsLeadByte;
 
 namespace {
 

@@ -1,0 +1,27 @@
+// The tokens of one exchange-file line, and the room the reader keeps for splitting lines.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace JwwGaibu {
+
+inline constexpr std::int32_t kMaxTokens = 32;
+
+// The tokens of one line: views into the line itself or into the tokenizer's buffer.
+struct TTokens {
+  std::array<std::string_view, kMaxTokens> T{};
+  std::int32_t Count = 0;
+  std::string_view operator[](std::int32_t i) const { return T[static_cast<std::size_t>(i)]; }
+};
+
+// What ParseLine keeps from line to line: token bytes when some of a line's bytes are dropped,
+// and the last line's tokens, of which each line clears only those that were set.
+struct TLineScratch {
+  std::string Bytes;
+  TTokens Tokens;
+};
+
+} // namespace JwwGaibu
