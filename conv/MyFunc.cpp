@@ -190,7 +190,29 @@ void SplitScientific(const char* text, const char* end, Decimal& d) noexcept {
 
 constexpr int kRealDigits = 15;
 
-__extension__ using TUint128 = unsigned __int128;
+// A 128-bit value in two words, without a compiler's own 128-bit type (32-bit targets have none).
+struct TWide {
+  std::uint64_t Low, High;
+};
+
+constexpr TWide MulWide(std::uint64_t a, std::uint64_t b) noexcept {
+  constexpr std::uint64_t kLow32 = 0xFFFF'FFFF;
+  const std::uint64_t ll = (a & kLow32) * (b & kLow32);
+  const std::uint64_t lh = (a & kLow32) * (b >> 32);
+  const std::uint64_t hl = (a >> 32) * (b & kLow32);
+  const std::uint64_t hh = (a >> 32) * (b >> 32);
+  const std::uint64_t middle = (ll >> 32) + (lh & kLow32) + (hl & kLow32);
+  return {(middle << 32) | (ll & kLow32), hh + (lh >> 32) + (hl >> 32) + (middle >> 32)};
+}
+
+// w shifted right by 0 to 127 bits.
+constexpr TWide ShiftRight(TWide w, int bits) noexcept {
+  if (bits == 0)
+    return w;
+  if (bits < 64)
+    return {(w.Low >> bits) | (w.High << (64 - bits)), w.High >> bits};
+  return {w.High >> (bits - 64), 0};
+}
 
 // The range RoundExact covers: decimal exponents of the leading digit from -3 to 14.
 constexpr int kExactLowDecade = -3;
@@ -220,11 +242,12 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   const double whole = (v * scale + kRoundAt) - kRoundAt;
   if (whole / scale == v && whole >= 1e14 && whole < 1e15)
     return static_cast<std::uint64_t>(whole);
-  const TUint128 scaled =
-      TUint128{mantissa} * kPow10Int[static_cast<std::size_t>(14 - decade)] * 1000;
-  auto r18 = static_cast<std::uint64_t>(scaled >> shift);
-  const TUint128 rest = scaled - (TUint128{r18} << shift);
-  const TUint128 half = TUint128{1} << (shift - 1);
+  const TWide product = MulWide(mantissa, kPow10Int[static_cast<std::size_t>(14 - decade)]);
+  TWide scaled = MulWide(product.Low, 1000);
+  scaled.High += product.High * 1000;
+  auto r18 = ShiftRight(scaled, shift).Low;
+  const std::uint64_t rest = scaled.Low & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
   // Added as 0 or 1 rather than branched on: either way is as likely.
   r18 += static_cast<std::uint64_t>(rest > half || (rest == half && (r18 & 1) != 0));
   const std::uint64_t m = r18 / 1000 + static_cast<std::uint64_t>(r18 % 1000 >= 500);
@@ -285,7 +308,7 @@ std::uint64_t DigitWord(std::uint32_t n) noexcept {
 
 // The text of 15 digits, lowest byte first, and how many remain without the trailing zeros.
 struct TDigits {
-  TUint128 Text;
+  TWide Text;
   int Count;
 };
 
@@ -303,16 +326,17 @@ TDigits DigitsOf(std::uint64_t m) noexcept {
   const std::uint64_t secondLeft = (second ^ kZeros) & 0x00FF'FFFF'FFFF'FFFF;
   const int count = secondLeft != 0 ? 9 + (63 - std::countl_zero(secondLeft)) / 8
                                     : 1 + (63 - std::countl_zero(firstLeft)) / 8;
-  return {first | TUint128{second} << 64, count};
+  return {{first, second}, count};
 }
 
 // The 16 bytes of text at out, lowest first.
-void PutText(char* out, TUint128 text) noexcept {
+void PutText(char* out, TWide text) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &text, 16);
+    std::memcpy(out, &text.Low, 8);
+    std::memcpy(out + 8, &text.High, 8);
   } else {
     for (int i = 0; i < 16; ++i)
-      out[i] = static_cast<char>(text >> (8 * i));
+      out[i] = static_cast<char>(ShiftRight(text, 8 * i).Low);
   }
 }
 
@@ -497,13 +521,13 @@ char* FormatRealTo(char* out, double v) noexcept {
     if (d.Count <= e)
       return out + e;
     out[e] = '.';
-    PutText(out + e + 1, d.Text >> (8 * e));
+    PutText(out + e + 1, ShiftRight(d.Text, 8 * e));
     return out + d.Count + 1;
   }
-  *out++ = static_cast<char>(d.Text);
+  *out++ = static_cast<char>(d.Text.Low);
   if (d.Count > 1) {
     *out++ = '.';
-    PutText(out, d.Text >> 8);
+    PutText(out, ShiftRight(d.Text, 8));
     out += d.Count - 1;
   }
   *out++ = 'E';
