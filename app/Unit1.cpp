@@ -11,7 +11,7 @@
 
 namespace {
 
-// The dialog's layout, in client pixels at 96 dpi.
+// The dialog's layout, in client pixels at 96 dpi; the form shows it scaled to the display.
 namespace Layout {
 constexpr std::int32_t kClientWidth = 312;
 constexpr std::int32_t kClientHeight = 150;
@@ -88,7 +88,7 @@ TForm1::TForm1() {
 void TForm1::FormShow() {
   const Forms::TPoint pointer = Forms::CursorPos();
   SetLeft(pointer.X - Width() / 2);
-  SetTop(pointer.Y - Layout::kPointerBelowTop);
+  SetTop(pointer.Y - ScaleValue(Layout::kPointerBelowTop));
   JwwGaibu::InitDrawing();
   ExeDir = ExchangePath::FolderOf(Forms::Application.ExeName());
   // A missing file is an empty selection; a read that stopped early must not be written back.

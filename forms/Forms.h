@@ -22,7 +22,8 @@ struct TPoint {
   std::int32_t X = 0, Y = 0;
 };
 
-// Position within the form's client area and size, in pixels.
+// Position within the form's client area and size, in pixels at 96 dpi; the back ends show the
+// layout at the display's dpi.
 struct TRect {
   std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
 };
@@ -47,6 +48,7 @@ public:
   TForm& operator=(const TForm&) = delete;
 
   void SetCaption(std::string_view caption);
+  // In pixels at 96 dpi, as are the font height and every control's bounds.
   void SetClientSize(std::int32_t width, std::int32_t height);
   // Background of the form and of every control without a colour of its own.
   void SetColor(TColor color);
@@ -62,6 +64,8 @@ public:
   void SetTop(std::int32_t top);
   // Width including the frame.
   std::int32_t Width() const;
+  // A length at 96 dpi in screen pixels at the form's dpi.
+  std::int32_t ScaleValue(std::int32_t designPixels) const;
 
   // Raises OnShow, then makes the form visible.
   void Show();

@@ -1,6 +1,8 @@
 // The form layer on FLTK: each form is one fixed double-buffered window.
 #include "Forms.h"
 
+#include <FL/x.H>
+
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -15,6 +17,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "Dpi.h"
 
 namespace Forms {
 
@@ -57,6 +63,14 @@ const char* DialogFontName(std::string_view wanted) {
     }
   }
   return chosen.c_str();
+}
+
+// The X server's dpi as desktops set it for their fonts (the Xft.dpi resource), else 96.
+int DisplayDpi() {
+  fl_open_display();
+  const char* value = XGetDefault(fl_display, "Xft", "dpi");
+  const double dpi = value != nullptr ? std::strtod(value, nullptr) : 0.0;
+  return dpi >= 1.0 && dpi < 10000.0 ? static_cast<int>(std::lround(dpi)) : kDesignDpi;
 }
 
 bool IsEnterKey(int key) {
@@ -108,7 +122,9 @@ struct TForm::TImpl {
   TDialogWindow Window;
   std::string Caption;
   std::string IconLabel; // FLTK keeps the pointers of both labels, not copies
-  Fl_Fontsize FontSize = 13;
+  int Scale(int designPixels) const { return ScaleToDpi(designPixels, Dpi); }
+  int Dpi = DisplayDpi();
+  Fl_Fontsize FontSize = Scale(13);
   std::vector<std::uint8_t> IconRgb;
   std::unique_ptr<Fl_RGB_Image> Icon;
   TFlButton* DefaultButton = nullptr;
@@ -166,21 +182,21 @@ class TFlRadioGroup final : public Fl_Widget {
 public:
   explicit TFlRadioGroup(TForm::TImpl& form) : Fl_Widget(0, 0, 10, 10), Form(form) {}
 
-  static constexpr int kFrameTop = 6;  // the frame line runs through the caption's middle
-  static constexpr int kMargin = 8;    // between the frame and the first item
-  static constexpr int kCircle = 12;   // diameter of an item's radio circle
-  static constexpr int kCircleGap = 4; // between the circle and the item's text
+  int FrameTop() const { return Form.Scale(6); } // the frame line runs through the caption's middle
+  int Margin() const { return Form.Scale(8); }   // between the frame and the first item
+  int Circle() const { return Form.Scale(12); }  // diameter of an item's radio circle
+  int CircleGap() const { return Form.Scale(4); } // between the circle and the item's text
 
-  int ColumnWidth() const { return (w() - 2 * kMargin) / std::max(Columns, 1); }
+  int ColumnWidth() const { return (w() - 2 * Margin()) / std::max(Columns, 1); }
   int RowHeight() const {
     const int rows = (static_cast<int>(Items.size()) + Columns - 1) / std::max(Columns, 1);
-    return (h() - Form.FontSize - 4) / std::max(rows, 1);
+    return (h() - Form.FontSize - Form.Scale(4)) / std::max(rows, 1);
   }
   // Item i's cell in window coordinates.
   void Cell(int i, int& cx, int& cy, int& cw, int& ch) const {
     cw = ColumnWidth();
     ch = RowHeight();
-    cx = x() + kMargin + (i % std::max(Columns, 1)) * cw;
+    cx = x() + Margin() + (i % std::max(Columns, 1)) * cw;
     cy = y() + Form.FontSize + (i / std::max(Columns, 1)) * ch;
   }
 
@@ -188,29 +204,31 @@ public:
     fl_color(Form.Window.color());
     fl_rectf(x(), y(), w(), h());
     fl_font(kDialogFont, Form.FontSize);
-    fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + kFrameTop, w(), h() - kFrameTop, FL_BLACK);
+    fl_draw_box(FL_ENGRAVED_FRAME, x(), y() + FrameTop(), w(), h() - FrameTop(), FL_BLACK);
     const int captionW = static_cast<int>(fl_width(Caption.c_str()));
     fl_color(Form.Window.color());
-    fl_rectf(x() + kMargin, y(), captionW + 2, Form.FontSize);
+    fl_rectf(x() + Margin(), y(), captionW + Form.Scale(2), Form.FontSize);
     fl_color(FL_BLACK);
-    fl_draw(Caption.c_str(), x() + kMargin + 1, y(), captionW, Form.FontSize,
+    fl_draw(Caption.c_str(), x() + Margin() + Form.Scale(1), y(), captionW, Form.FontSize,
             FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
+    const int circle = Circle();
+    const int dot = Form.Scale(3);
     for (int i = 0; i < static_cast<int>(Items.size()); ++i) {
       int cx = 0, cy = 0, cw = 0, ch = 0;
       Cell(i, cx, cy, cw, ch);
-      const int top = cy + (ch - kCircle) / 2;
+      const int top = cy + (ch - circle) / 2;
       fl_color(FL_WHITE);
-      fl_pie(cx, top, kCircle, kCircle, 0, 360);
+      fl_pie(cx, top, circle, circle, 0, 360);
       fl_color(FL_DARK3);
-      fl_arc(cx, top, kCircle, kCircle, 0, 360);
+      fl_arc(cx, top, circle, circle, 0, 360);
       if (i == Index) {
         fl_color(FL_BLACK);
-        fl_pie(cx + 3, top + 3, kCircle - 6, kCircle - 6, 0, 360);
+        fl_pie(cx + dot, top + dot, circle - 2 * dot, circle - 2 * dot, 0, 360);
       }
-      const int textX = cx + kCircle + kCircleGap;
+      const int textX = cx + circle + CircleGap();
       const int textW = static_cast<int>(fl_width(Items[static_cast<std::size_t>(i)].c_str()));
       fl_color(FL_BLACK);
-      fl_draw(Items[static_cast<std::size_t>(i)].c_str(), textX, cy, cw - kCircle - kCircleGap, ch,
+      fl_draw(Items[static_cast<std::size_t>(i)].c_str(), textX, cy, cw - circle - CircleGap(), ch,
               FL_ALIGN_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr, 0);
       if (i == Index && Fl::focus() == this) {
         fl_line_style(FL_DOT);
@@ -290,8 +308,8 @@ public:
   }
 };
 
-void Place(Fl_Widget& w, TRect r) {
-  w.resize(r.Left, r.Top, r.Width, r.Height);
+void Place(const TForm::TImpl& form, Fl_Widget& w, TRect r) {
+  w.resize(form.Scale(r.Left), form.Scale(r.Top), form.Scale(r.Width), form.Scale(r.Height));
 }
 
 } // namespace
@@ -310,8 +328,10 @@ void TForm::SetCaption(std::string_view caption) {
 }
 
 void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
-  Impl->Window.size(width, height);
-  Impl->Window.size_range(width, height, width, height);
+  const int w = Impl->Scale(width);
+  const int h = Impl->Scale(height);
+  Impl->Window.size(w, h);
+  Impl->Window.size_range(w, h, w, h);
 }
 
 void TForm::SetColor(TColor color) {
@@ -320,13 +340,13 @@ void TForm::SetColor(TColor color) {
 
 void TForm::SetFont(std::string_view name, std::int32_t heightPx) {
   Fl::set_font(kDialogFont, DialogFontName(name));
-  Impl->FontSize = heightPx;
-  fl_message_font(kDialogFont, heightPx);
+  Impl->FontSize = Impl->Scale(heightPx);
+  fl_message_font(kDialogFont, Impl->FontSize);
   auto& window = Impl->Window;
   for (int i = 0; i < window.children(); ++i) {
     ApplyFont(*window.child(i), *Impl);
     if (auto* input = dynamic_cast<Fl_Input*>(window.child(i)))
-      input->textsize(heightPx);
+      input->textsize(Impl->FontSize);
   }
 }
 
@@ -357,6 +377,10 @@ void TForm::SetTop(std::int32_t top) {
 // Before the window is mapped X11 knows no frame, so the outer width is the client width then.
 std::int32_t TForm::Width() const {
   return Impl->Window.shown() ? Impl->Window.decorated_w() : Impl->Window.w();
+}
+
+std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
+  return Impl->Scale(designPixels);
 }
 
 void TForm::Show() {
@@ -391,7 +415,7 @@ TLabel::~TLabel() {
     parent->remove(Impl->Widget);
 }
 void TLabel::SetBounds(TRect bounds) {
-  Place(Impl->Widget, bounds);
+  Place(Impl->Widget.Form, Impl->Widget, bounds);
 }
 void TLabel::SetCaption(std::string_view caption) {
   Impl->Widget.Caption = caption;
@@ -429,7 +453,7 @@ TRadioGroup::~TRadioGroup() {
     parent->remove(Impl->Widget);
 }
 void TRadioGroup::SetBounds(TRect bounds) {
-  Place(Impl->Widget, bounds);
+  Place(Impl->Widget.Form, Impl->Widget, bounds);
 }
 void TRadioGroup::SetCaption(std::string_view caption) {
   Impl->Widget.Caption = caption;
@@ -448,10 +472,12 @@ void TRadioGroup::SetItemIndex(std::int32_t index) {
 }
 
 struct TEdit::TImpl {
+  explicit TImpl(TForm::TImpl& form) : Form(form) {}
   TFlInput Widget;
+  TForm::TImpl& Form;
 };
 
-TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>()) {
+TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(*owner.Impl)) {
   auto& w = Impl->Widget;
   w.textfont(kDialogFont);
   w.textsize(owner.Impl->FontSize);
@@ -462,7 +488,7 @@ TEdit::~TEdit() {
     parent->remove(Impl->Widget);
 }
 void TEdit::SetBounds(TRect bounds) {
-  Place(Impl->Widget, bounds);
+  Place(Impl->Form, Impl->Widget, bounds);
 }
 void TEdit::SetText(std::string_view text) {
   Impl->Widget.value(text.data(), static_cast<int>(text.size()));
@@ -495,7 +521,7 @@ TButton::~TButton() {
     parent->remove(Impl->Widget);
 }
 void TButton::SetBounds(TRect bounds) {
-  Place(Impl->Widget, bounds);
+  Place(Impl->Form, Impl->Widget, bounds);
 }
 void TButton::SetCaption(std::string_view caption) {
   Impl->Caption = caption;

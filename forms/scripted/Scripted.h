@@ -16,6 +16,8 @@ void SetCursorPos(TPoint pos);
 void SetEscapeHeld(bool held);
 // Width the frame adds to a form, both sides together: outer width = client width + this.
 void SetFrameWidth(std::int32_t width);
+// The display's dpi; forms measure their client area and lengths at it.
+void SetPixelsPerInch(std::int32_t dpi);
 
 // Texts of the message boxes shown so far.
 const std::vector<std::string>& Messages();

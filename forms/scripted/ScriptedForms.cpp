@@ -1,6 +1,8 @@
 // The form layer without a screen: state kept in memory, input given by Scripted.h.
 #include "Scripted.h"
 
+#include "Dpi.h"
+
 namespace Forms {
 
 TApplication Application;
@@ -12,6 +14,7 @@ struct TPlatform {
   TPoint Cursor;
   bool EscapeHeld = false;
   std::int32_t FrameWidth = 6;
+  std::int32_t Dpi = kDesignDpi;
   std::vector<std::string> Messages;
 };
 
@@ -55,7 +58,10 @@ void TForm::SetTop(std::int32_t top) {
   Impl->Top = top;
 }
 std::int32_t TForm::Width() const {
-  return Impl->ClientWidth + Platform().FrameWidth;
+  return ScaleValue(Impl->ClientWidth) + Platform().FrameWidth;
+}
+std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
+  return ScaleToDpi(designPixels, Platform().Dpi);
 }
 
 void TForm::Show() {
@@ -188,6 +194,10 @@ void SetEscapeHeld(bool held) {
 }
 void SetFrameWidth(std::int32_t width) {
   Platform().FrameWidth = width;
+}
+
+void SetPixelsPerInch(std::int32_t dpi) {
+  Platform().Dpi = dpi;
 }
 const std::vector<std::string>& Messages() {
   return Platform().Messages;

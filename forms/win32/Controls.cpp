@@ -57,7 +57,7 @@ TLabel::TLabel(TForm& owner) : Impl(std::make_unique<TImpl>()) {
 TLabel::~TLabel() = default;
 
 void TLabel::SetBounds(TRect bounds) {
-  Win32::PlaceChild(Impl->Hwnd, bounds);
+  Win32::PlaceChild(*Impl, bounds);
 }
 
 void TLabel::SetCaption(std::string_view caption) {
@@ -112,6 +112,10 @@ struct TRadioGroup::TImpl : Win32::TControlImpl {
     Win32::DestroyChild(*this);
   }
 
+  void Layout() override {
+    TControlImpl::Layout();
+    Arrange();
+  }
   void Arrange() const;
   void Select(std::int32_t index);
 
@@ -119,7 +123,6 @@ struct TRadioGroup::TImpl : Win32::TControlImpl {
   std::vector<std::unique_ptr<TRadioItem>> Items;
   std::int32_t Columns = 1;
   std::int32_t Selected = -1;
-  TRect Bounds;
 };
 
 void TRadioItem::Command(UINT code) {
@@ -137,13 +140,17 @@ void TRadioGroup::TImpl::Arrange() const {
   const auto count = static_cast<std::int32_t>(Items.size());
   const std::int32_t columns = std::clamp(Columns, 1, count);
   const std::int32_t rows = (count + columns - 1) / columns;
-  const std::int32_t captionHeight = FontHeight(Hwnd) + 1;
-  const std::int32_t cellWidth = (Bounds.Width - kRadioInsetX - kRadioInsetRight) / columns;
-  const std::int32_t cellHeight = (Bounds.Height - captionHeight - kRadioMarginBottom) / rows;
+  const std::int32_t captionHeight = FontHeight(Hwnd) + Form->Scale(1);
+  const std::int32_t insetX = Form->Scale(kRadioInsetX);
+  const std::int32_t cellWidth =
+      (Form->Scale(Bounds.Width) - insetX - Form->Scale(kRadioInsetRight)) / columns;
+  const std::int32_t cellHeight =
+      (Form->Scale(Bounds.Height) - captionHeight - Form->Scale(kRadioMarginBottom)) / rows;
   for (std::int32_t i = 0; i < count; ++i) {
-    Win32::PlaceChild(Items[static_cast<std::size_t>(i)]->Hwnd,
-                      {Bounds.Left + kRadioInsetX + i / rows * cellWidth,
-                       Bounds.Top + captionHeight + i % rows * cellHeight, cellWidth, cellHeight});
+    Win32::MoveChild(Items[static_cast<std::size_t>(i)]->Hwnd,
+                     {Form->Scale(Bounds.Left) + insetX + i / rows * cellWidth,
+                      Form->Scale(Bounds.Top) + captionHeight + i % rows * cellHeight, cellWidth,
+                      cellHeight});
   }
 }
 
@@ -164,9 +171,7 @@ TRadioGroup::TRadioGroup(TForm& owner) : Impl(std::make_unique<TImpl>(owner)) {
 TRadioGroup::~TRadioGroup() = default;
 
 void TRadioGroup::SetBounds(TRect bounds) {
-  Impl->Bounds = bounds;
-  Win32::PlaceChild(Impl->Hwnd, bounds);
-  Impl->Arrange();
+  Win32::PlaceChild(*Impl, bounds);
 }
 
 void TRadioGroup::SetCaption(std::string_view caption) {
@@ -217,7 +222,7 @@ TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>()) {
 TEdit::~TEdit() = default;
 
 void TEdit::SetBounds(TRect bounds) {
-  Win32::PlaceChild(Impl->Hwnd, bounds);
+  Win32::PlaceChild(*Impl, bounds);
 }
 
 void TEdit::SetText(std::string_view text) {
@@ -255,7 +260,7 @@ TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(*this)) {
 TButton::~TButton() = default;
 
 void TButton::SetBounds(TRect bounds) {
-  Win32::PlaceChild(Impl->Hwnd, bounds);
+  Win32::PlaceChild(*Impl, bounds);
 }
 
 void TButton::SetCaption(std::string_view caption) {

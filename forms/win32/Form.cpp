@@ -48,19 +48,19 @@ void RegisterFormClass() {
   static_cast<void>(registered);
 }
 
+// A named callback: 32-bit Windows calls it as stdcall, which a lambda cannot be.
+int CALLBACK FaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
 bool FaceInstalled(const std::wstring& face) {
   LOGFONTW wanted{};
   wanted.lfCharSet = DEFAULT_CHARSET;
   face.copy(wanted.lfFaceName, LF_FACESIZE - 1);
   bool found = false;
   HDC screen = GetDC(nullptr);
-  EnumFontFamiliesExW(
-      screen, &wanted,
-      [](const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM result) -> int {
-        *reinterpret_cast<bool*>(result) = true;
-        return 0;
-      },
-      reinterpret_cast<LPARAM>(&found), 0);
+  EnumFontFamiliesExW(screen, &wanted, FaceFound, reinterpret_cast<LPARAM>(&found), 0);
   ReleaseDC(nullptr, screen);
   return found;
 }
@@ -110,8 +110,33 @@ HWND VisibleFormWindow() {
   return nullptr;
 }
 
+UINT WindowDpi(HWND hwnd) {
+  // Windows 10 1607 and later; looked up here so that the program still starts on Windows 7.
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow =
+      reinterpret_cast<TGetDpiForWindow>(reinterpret_cast<void (*)()>(
+          GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow != nullptr) {
+    if (const UINT dpi = getDpiForWindow(hwnd); dpi != 0) {
+      return dpi;
+    }
+  }
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+void TControlImpl::Layout() {
+  if (Bounds.Width > 0 || Bounds.Height > 0) {
+    MoveChild(Hwnd, {Form->Scale(Bounds.Left), Form->Scale(Bounds.Top), Form->Scale(Bounds.Width),
+                     Form->Scale(Bounds.Height)});
+  }
+}
+
 HWND CreateChild(TForm& owner, const wchar_t* windowClass, DWORD style, DWORD exStyle,
                  TControlImpl& control) {
+  control.Form = owner.Impl.get();
   control.Hwnd = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
                                  0, owner.Impl->Hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(control.Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
@@ -127,8 +152,13 @@ void DestroyChild(TControlImpl& control) {
   control.Hwnd = nullptr;
 }
 
-void PlaceChild(HWND hwnd, TRect bounds) {
-  SetWindowPos(hwnd, nullptr, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
+void PlaceChild(TControlImpl& control, TRect bounds) {
+  control.Bounds = bounds;
+  control.Layout();
+}
+
+void MoveChild(HWND hwnd, TRect pixels) {
+  SetWindowPos(hwnd, nullptr, pixels.Left, pixels.Top, pixels.Width, pixels.Height,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -148,6 +178,51 @@ TForm::TImpl::~TImpl() {
   if (Icon != nullptr) {
     DestroyIcon(Icon);
   }
+}
+
+void TForm::TImpl::MakeFont() {
+  if (FontFace.empty()) {
+    return;
+  }
+  LOGFONTW font{};
+  font.lfHeight = -Scale(FontHeight);
+  font.lfWeight = FW_NORMAL;
+  font.lfCharSet = SHIFTJIS_CHARSET;
+  font.lfQuality = DEFAULT_QUALITY;
+  FontFace.copy(font.lfFaceName, LF_FACESIZE - 1);
+  HFONT previous = Font;
+  Font = CreateFontIndirectW(&font);
+  for (HWND child = GetWindow(Hwnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    ApplyFont(child);
+  }
+  if (previous != nullptr) {
+    DeleteObject(previous);
+  }
+}
+
+void TForm::TImpl::FitClient() const {
+  RECT outer{};
+  RECT client{};
+  GetWindowRect(Hwnd, &outer);
+  GetClientRect(Hwnd, &client);
+  // The frame as the system draws it at this dpi, whatever the Windows version.
+  const int frameWidth = (outer.right - outer.left) - client.right;
+  const int frameHeight = (outer.bottom - outer.top) - client.bottom;
+  SetWindowPos(Hwnd, nullptr, 0, 0, Scale(ClientWidth) + frameWidth,
+               Scale(ClientHeight) + frameHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::TImpl::SetDpi(UINT dpi) {
+  Dpi = static_cast<int>(dpi);
+  MakeFont();
+  for (HWND child = GetWindow(Hwnd, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (auto* control = ControlOf(child); control != nullptr) {
+      control->Layout();
+    }
+  }
+  InvalidateRect(Hwnd, nullptr, TRUE);
 }
 
 void TForm::TImpl::ApplyFont(HWND child) const {
@@ -255,6 +330,15 @@ LRESULT TForm::TImpl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
   case WM_CLOSE:
     Owner.Close();
     return 0;
+  case WM_DPICHANGED: {
+    // Moved to a monitor of another scale: the system's rectangle, then our exact client size.
+    const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+    SetWindowPos(Hwnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                 suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetDpi(HIWORD(wParam));
+    FitClient();
+    return 0;
+  }
   default:
     break;
   }
@@ -267,6 +351,7 @@ TForm::TForm() : Impl(std::make_unique<TImpl>(*this)) {
   Impl->Brush = CreateSolidBrush(Impl->Color);
   CreateWindowExW(kFormExStyle, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 320, 200,
                   Win32::AppWindow(), nullptr, GetModuleHandleW(nullptr), Impl.get());
+  Impl->Dpi = static_cast<int>(Win32::WindowDpi(Impl->Hwnd));
   LiveForms().push_back(this);
 }
 
@@ -279,10 +364,9 @@ void TForm::SetCaption(std::string_view caption) {
 }
 
 void TForm::SetClientSize(std::int32_t width, std::int32_t height) {
-  RECT outer{0, 0, width, height};
-  AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-  SetWindowPos(Impl->Hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Impl->ClientWidth = width;
+  Impl->ClientHeight = height;
+  Impl->FitClient();
 }
 
 void TForm::SetColor(TColor color) {
@@ -300,20 +384,9 @@ void TForm::SetFont(std::string_view name, std::int32_t heightPx) {
     }
     face = fallback;
   }
-  LOGFONTW font{};
-  font.lfHeight = -heightPx;
-  font.lfWeight = FW_NORMAL;
-  font.lfCharSet = SHIFTJIS_CHARSET;
-  font.lfQuality = DEFAULT_QUALITY;
-  face.copy(font.lfFaceName, LF_FACESIZE - 1);
-  if (Impl->Font != nullptr) {
-    DeleteObject(Impl->Font);
-  }
-  Impl->Font = CreateFontIndirectW(&font);
-  for (HWND child = GetWindow(Impl->Hwnd, GW_CHILD); child != nullptr;
-       child = GetWindow(child, GW_HWNDNEXT)) {
-    Impl->ApplyFont(child);
-  }
+  Impl->FontFace = face;
+  Impl->FontHeight = heightPx;
+  Impl->MakeFont();
 }
 
 void TForm::SetIcon(const TIconImage& icon) {
@@ -388,7 +461,18 @@ std::int32_t TForm::Width() const {
   return outer.right - outer.left;
 }
 
+std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
+  return Impl->Scale(designPixels);
+}
+
 void TForm::Show() {
+  // Onto the pointer's monitor first, so that the show handler measures the form at its dpi.
+  const TPoint pointer = CursorPos();
+  MoveTo(Impl->Hwnd, pointer.X, pointer.Y);
+  if (const UINT dpi = Win32::WindowDpi(Impl->Hwnd); static_cast<int>(dpi) != Impl->Dpi) {
+    Impl->SetDpi(dpi);
+    Impl->FitClient();
+  }
   if (OnShow) {
     OnShow();
   }

@@ -31,6 +31,10 @@ void ShowFormsWithApp(bool show);
 // The window of the first form that is open and visible, or null.
 HWND VisibleFormWindow();
 
+// The dpi a window is shown at: the window's own where the system has per-window dpi, else the
+// screen's.
+UINT WindowDpi(HWND hwnd);
+
 // What the form needs of each child window; reached through the child's GWLP_USERDATA.
 struct TControlImpl {
   virtual ~TControlImpl() = default;
@@ -38,8 +42,13 @@ struct TControlImpl {
   virtual void Command(UINT code) { static_cast<void>(code); }
   // Whether the control paints on the form's background (labels, frames, radio items).
   virtual bool Transparent() const { return true; }
+  // Puts the control at its bounds scaled to the form's dpi; again after the dpi changes.
+  virtual void Layout();
 
   HWND Hwnd = nullptr;
+  TForm::TImpl* Form = nullptr;
+  // At 96 dpi; left empty for the controls that their group places.
+  TRect Bounds;
   // A background of its own instead of the form's, when Brush is set.
   HBRUSH Brush = nullptr;
   COLORREF Color = 0;
@@ -52,8 +61,11 @@ HWND CreateChild(TForm& owner, const wchar_t* windowClass, DWORD style, DWORD ex
 // Detaches and destroys a child created by CreateChild, if its window still exists.
 void DestroyChild(TControlImpl& control);
 
-// Moves a child to the given client rectangle.
-void PlaceChild(HWND hwnd, TRect bounds);
+// Keeps the child's bounds, given at 96 dpi, and places it there at the form's dpi.
+void PlaceChild(TControlImpl& control, TRect bounds);
+
+// Moves a child to a client rectangle in pixels of the form's dpi.
+void MoveChild(HWND hwnd, TRect pixels);
 
 void SetWindowTextUtf8(HWND hwnd, std::string_view text);
 std::string WindowTextUtf8(HWND hwnd);
@@ -75,9 +87,19 @@ struct Forms::TForm::TImpl {
   // The control id that Enter presses: the focused push button, else the default button.
   WORD EnterTarget() const;
   void ApplyFont(HWND child) const;
+  std::int32_t Scale(std::int32_t designPixels) const { return MulDiv(designPixels, Dpi, 96); }
+  // The font and every length again at a new dpi; the window keeps its place and client size.
+  void SetDpi(UINT dpi);
+  void MakeFont();
+  // Sizes the window so that its client area is the design size at the present dpi.
+  void FitClient() const;
 
   TForm& Owner;
   HWND Hwnd = nullptr;
+  int Dpi = 96;
+  std::int32_t ClientWidth = 0, ClientHeight = 0;
+  std::wstring FontFace;
+  std::int32_t FontHeight = 0;
   HFONT Font = nullptr;
   HBRUSH Brush = nullptr;
   COLORREF Color = 0;

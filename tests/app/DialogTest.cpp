@@ -51,21 +51,29 @@ TEST_F(DialogTest, OpensWithDefaultsAndTheProgramFolder) {
 
 struct PlacementCase {
   Forms::TPoint Pointer;
-  std::int32_t Frame; // outer width = 312 + Frame
+  std::int32_t Frame; // outer width = 312 scaled to Dpi + Frame
+  std::int32_t Dpi;
   std::int32_t Left, Top;
 };
 constexpr PlacementCase kPlacements[] = {
-    {{500, 300}, 6, 500 - 159, 296},
-    {{0, 0}, 0, -156, -4},
-    {{0, 2}, 7, -159, -2}, // 319 / 2 rounds toward zero
-    {{-40, -10}, 9, -40 - 160, -14},
+    {{500, 300}, 6, 96, 500 - 159, 296},
+    {{0, 0}, 0, 96, -156, -4},
+    {{0, 2}, 7, 96, -159, -2}, // 319 / 2 rounds toward zero
+    {{-40, -10}, 9, 96, -40 - 160, -14},
+    // 390 + 6 wide, 4 pixels become 5
+    {{500, 300}, 6, 120, 500 - 198, 295},
+    // 468 + 7 wide, 4 pixels become 6
+    {{500, 300}, 7, 144, 500 - 237, 294},
+    // 624 + 6 wide, 4 pixels become 8
+    {{500, 300}, 6, 192, 500 - 315, 292},
 };
 
 TEST_F(DialogTest, CentresOnThePointerFourPixelsAboveIt) {
   for (const auto& c : kPlacements) {
-    SCOPED_TRACE(c.Frame);
+    SCOPED_TRACE(std::to_string(c.Frame) + " frame, " + std::to_string(c.Dpi) + " dpi");
     Scripted::SetCursorPos(c.Pointer);
     Scripted::SetFrameWidth(c.Frame);
+    Scripted::SetPixelsPerInch(c.Dpi);
     TForm1& form = Open();
     EXPECT_EQ(form.Left(), c.Left);
     EXPECT_EQ(form.Top(), c.Top);
