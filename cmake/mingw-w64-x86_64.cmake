@@ -1,32 +1,5 @@
 # Cross build for 64-bit Windows with Debian's mingw-w64 (posix threads), one static exe.
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(PIMORO_MINGW_TRIPLE x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${PIMORO_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${PIMORO_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${PIMORO_MINGW_TRIPLE}-windres)
-set(CMAKE_AR ${PIMORO_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
-set(CMAKE_RANLIB ${PIMORO_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${PIMORO_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# Unicode Win32 API everywhere; no libgcc, libstdc++ or winpthread DLLs beside the exe.
-set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE")
-# -O2, not -O3: GCC 12's -O3 inlining raises a false -Wrestrict inside std::string's operator+.
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
-
-# Lets ctest run Windows binaries through Wine when a project adds any.
-find_program(PIMORO_WINE64 NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
-if(PIMORO_WINE64)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PIMORO_WINE64})
-endif()
-
-# GoogleTest is not built for mingw here: the unit tests run natively; the exe is tested under Wine.
-set(PIMORO_TESTS OFF CACHE BOOL "Build the unit tests")
+set(PIMORO_WINE_NAMES wine64 wine)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake)
