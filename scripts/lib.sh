@@ -4,6 +4,18 @@ step() { printf '\n== %s\n' "$*"; }
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
 
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# Lets dpkg install packages of another architecture (i386 for the 32-bit Wine loader); the next
+# need_packages updates the lists, since its packages of that architecture are missing then.
+need_architecture() {
+  dpkg --print-foreign-architectures | grep -qx "$1" && return 0
+  echo "adding the dpkg architecture $1"
+  as_root dpkg --add-architecture "$1"
+}
+
 # Installs the Debian packages that are not installed yet, as root or through sudo.
 need_packages() {
   local missing=()
@@ -11,9 +23,7 @@ need_packages() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   echo "installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+  as_root apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq "${missing[@]}" >/dev/null
 }

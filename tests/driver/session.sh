@@ -6,6 +6,10 @@
 # stop_launcher, which runs at exit before the display goes (Wine stops its server there).
 
 readonly pointer_x=400 pointer_y=300
+# The display's dpi, which a caller that scales the display sets; the layout's 96-dpi lengths are
+# shown scaled to it, rounded as Win32's MulDiv rounds.
+dpi=96
+scaled() { echo $((($1 * dpi + 48) / 96)); }
 # The dialog's client size; a caller that scales the display sets its own.
 client_width=312 client_height=150
 readonly app_title='r318－ピモロ' dialog_title='ピモロ'
@@ -91,7 +95,7 @@ pixel() {
 # the left, right and bottom.
 outer_x=0 outer_y=0 outer_w=0 outer_h=0 client_x=0 client_y=0
 # start PROGRAM [LAUNCHER...]: runs the program from its folder's copy, waits for the dialog and
-# checks that it stands centred on the pointer, its top edge 4 pixels above it
+# checks that it stands centred on the pointer, its top edge 4 pixels (scaled) above it
 start() {
   local program=$1 window
   shift
@@ -104,7 +108,7 @@ start() {
   local border=$(((outer_w - client_width) / 2))
   client_x=$((outer_x + border))
   client_y=$((outer_y + outer_h - border - client_height))
-  ((outer_x == pointer_x - outer_w / 2 && outer_y == pointer_y - 4)) || {
+  ((outer_x == pointer_x - outer_w / 2 && outer_y == pointer_y - $(scaled 4))) || {
     echo "placed at $outer_x,$outer_y (${outer_w}x$outer_h) for the pointer at $pointer_x,$pointer_y" >&2
     return 1
   }

@@ -2,6 +2,7 @@
 # One user session with the Linux program on its own Xvfb: start, act, compare the exchange file.
 # Usage: dialog.sh PROGRAM CASE INPUT_FILE EXPECTED_DIR
 # PIMORO_RUNNER, when set, is the command the program runs under (valgrind, for the leak check).
+# PIMORO_TEST_DPI, when set, is the display's dpi (the Xft.dpi resource) the program finds.
 set -euo pipefail
 
 program=$1 case=$2 input=$3 expected_dir=$4
@@ -15,6 +16,11 @@ fail() {
 }
 
 start_xvfb
+if [[ -n ${PIMORO_TEST_DPI:-} ]]; then
+  dpi=$PIMORO_TEST_DPI
+  client_width=$(scaled 312) client_height=$(scaled 150)
+  xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	$dpi"$'\n'
+fi
 folder=$work/app
 mkdir "$folder"
 cp "$program" "$folder/pimoro"
@@ -25,4 +31,4 @@ start "$folder/pimoro" "${launcher[@]}" || fail "the dialog did not open as it s
 "case_$case" "$folder" || fail "the session did not go as it should"
 finish || fail "the program did not end well"
 same_file "$expected_dir/$case.TXT" "$folder/JWC_TEMP.TXT" || fail "wrong exchange file"
-echo "ok ($case)"
+echo "ok ($case${PIMORO_TEST_DPI:+ at $dpi dpi})"
