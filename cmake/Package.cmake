@@ -5,6 +5,17 @@ include(CMakePackageConfigHelpers)
 
 set(JWWGAIBU_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/JwwGaibu)
 
+# Whatever the static libraries link, their users link too: the threads library, when the
+# library uses threads.
+get_target_property(jwwgaibu_links jwwgaibu LINK_LIBRARIES)
+get_target_property(myfunc_links myfunc LINK_LIBRARIES)
+set(JWWGAIBU_DEPENDENCIES "")
+set(JWWGAIBU_PC_LIBS_EXTRA "")
+if("Threads::Threads" IN_LIST jwwgaibu_links OR "Threads::Threads" IN_LIST myfunc_links)
+  set(JWWGAIBU_DEPENDENCIES "find_dependency(Threads)")
+  set(JWWGAIBU_PC_LIBS_EXTRA " -pthread")
+endif()
+
 install(TARGETS myfunc jwwgaibu EXPORT JwwGaibuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jwwgaibu)
