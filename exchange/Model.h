@@ -116,14 +116,14 @@ struct TJwwEntSc : TJwwEntAttr {
   double V1 = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, V6 = 0, V7 = 0;
   std::int32_t Code = 0;
 };
-using TJwwEntSe = TJwwEntSc;
+using TJwwEntSe = TJwwEntSc; // "se" has the layout of "sc"
 
 // The solid commands "so" and "sg": eight values.
 struct TJwwEntSo : TJwwEntAttr {
   std::int32_t RgbColor = 0;
   double V1 = 0, V2 = 0, V3 = 0, V4 = 0, V5 = 0, V6 = 0, V7 = 0, V8 = 0;
 };
-using TJwwEntSg = TJwwEntSo;
+using TJwwEntSg = TJwwEntSo; // "sg" has the layout of "so"
 
 // One order-list entry: the kind and the index in that kind's array.
 struct TJwwEntRef {
@@ -146,52 +146,55 @@ struct TJwwHp {
 
 // Entity arrays: the length of each follows the 1000-slot block rule; the count says how many
 // records are valid.
-extern std::vector<TJwwEntLine> Lines;
-extern std::vector<TJwwEntCircle> Circles;
-extern std::vector<TJwwEntArc> Arcs;
-extern std::vector<TJwwEntText> Texts;
-extern std::vector<TJwwEntPoint> Points;
-extern std::vector<TJwwEntMarker> Markers;
-extern std::vector<TJwwEntDim> Dims;
-extern std::vector<TJwwEntBlk> Blocks;
-extern std::vector<TJwwEntSolid2> Solids2;
-extern std::vector<TJwwEntSolid3> Solids3;
-extern std::vector<TJwwEntSolid4> Solids4;
-extern std::vector<TJwwEntSc> Scs;
-extern std::vector<TJwwEntSe> Ses;
-extern std::vector<TJwwEntSo> Sos;
-extern std::vector<TJwwEntSg> Sgs;
+extern std::vector<TJwwEntLine> Lines;     // kind 1, lines and polyline segments
+extern std::vector<TJwwEntCircle> Circles; // kind 2
+extern std::vector<TJwwEntArc> Arcs;       // kind 3
+extern std::vector<TJwwEntText> Texts;     // kind 4
+extern std::vector<TJwwEntPoint> Points;   // kind 5
+extern std::vector<TJwwEntMarker> Markers; // kind 6
+extern std::vector<TJwwEntDim> Dims;       // kind 7
+extern std::vector<TJwwEntBlk> Blocks;     // kind 8, read but never written
+extern std::vector<TJwwEntSolid2> Solids2; // kind 9
+extern std::vector<TJwwEntSolid3> Solids3; // kind 10
+extern std::vector<TJwwEntSolid4> Solids4; // kind 11
+extern std::vector<TJwwEntSc> Scs;         // kind 12
+extern std::vector<TJwwEntSe> Ses;         // kind 13
+extern std::vector<TJwwEntSo> Sos;         // kind 14
+extern std::vector<TJwwEntSg> Sgs;         // kind 15
+// The number of valid records of each kind, in the order of the arrays.
 extern std::int32_t LineCount, CircleCount, ArcCount, TextCount, PointCount, MarkerCount, DimCount,
     BlockCount, Solid2Count, Solid3Count, Solid4Count, ScCount, SeCount, SoCount, SgCount;
 
-// The order list, in input order.
+// The order list, in input order: one entry per entity.
 extern std::vector<TJwwEntRef> EntList;
+// The number of valid entries of EntList.
 extern std::int32_t EntCount;
 
 // Header values.
-extern double HkValue;
-extern std::string FileParam;
-extern double LayerGroupScales[16];
-extern double PaperWidth, PaperHeight;
-extern TJwwTextPreset TextPresets[11]; // index 1..10
-extern bool BzFlag;
-extern double HnValues[4];
+extern double HkValue;                 // "hk"
+extern std::string FileParam;          // "file="
+extern double LayerGroupScales[16];    // "hs", one scale per layer group
+extern double PaperWidth, PaperHeight; // "hzs"
+extern TJwwTextPreset TextPresets[11]; // "hcw", "hch", "hcd", "hcc"; index 1..10
+extern bool BzFlag;                    // "bz" was read; the output pass writes it first
+extern double HnValues[4];             // "hn"
 
 // Initial attributes: the first value of each seen in the input.
 extern std::int32_t InitLayerGroup, InitLayer, InitLineColor, InitLineType, InitLineWidth,
     InitTextKind, InitTextColor;
-extern double InitTextWidth, InitTextHeight, InitTextSpacing;
-extern std::string InitFontName;
+extern double InitTextWidth, InitTextHeight, InitTextSpacing; // of the first "cn", when custom-size
+extern std::string InitFontName;                              // the first font name read
 
-// Numbered points, index 1..99 used.
+// Numbered points ("hp"), index 1..99 used.
 extern std::vector<TJwwHp> HpPoints;
+// The number of "hp" lines read, repeats of a number included.
 extern std::int32_t HpCount;
 
 // Layer tables; layers at index group * 16 + layer.
-extern std::vector<std::int32_t> LayerGroupValues;
-extern std::vector<std::string> LayerGroupNames;
-extern std::vector<std::int32_t> LayerValues;
-extern std::vector<std::string> LayerNames;
+extern std::vector<std::int32_t> LayerGroupValues; // the number after "lg", per layer group
+extern std::vector<std::string> LayerGroupNames;   // "lgn" names, per layer group
+extern std::vector<std::int32_t> LayerValues;      // the number after "ly", per layer
+extern std::vector<std::string> LayerNames;        // "lyn" names, per layer
 
 // Fresh flags: while reading, no value seen yet; while writing, the next value must be written.
 extern bool FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLineWidth,
@@ -200,13 +203,13 @@ extern bool FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLin
 // Current attributes: in force while reading, last written while writing.
 extern std::int32_t CurHhpNo, CurLayerGroup, CurLayer, CurLineColor, CurLineType, CurLineWidth,
     CurTextKind, CurTextColor, CurTextCc, CurZFlags, CurPointColor, CurRgbColor;
-extern double CurTextWidth, CurTextHeight, CurTextSpacing;
-extern std::string CurFontName;
+extern double CurTextWidth, CurTextHeight, CurTextSpacing; // the custom text size
+extern std::string CurFontName;                            // the font name in force
 
 // Grouping modes of the reader.
-extern std::int32_t PlGroupCount;
-extern bool InPolyline, InDimension;
-extern TJwwEntLine PendingDimLine;
+extern std::int32_t PlGroupCount;    // "pl" lines read so far: the PlGroup of the current polyline
+extern bool InPolyline, InDimension; // bare coordinate lines join a polyline; "msg" was read
+extern TJwwEntLine PendingDimLine;   // the last coordinate line read in a dimension
 
 // "<ＭＳ ゴシック>" in Shift_JIS: the font name in force before any "cn$" line.
 inline constexpr std::string_view kDefaultFontName =
