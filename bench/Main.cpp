@@ -2,6 +2,7 @@
 // fresh process, against a naive text substitution; or one given exchange file.
 #include "Generate.h"
 #include "Pipeline.h"
+#include "Threads.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,10 +26,10 @@ constexpr std::uint64_t kSeed = 20240318;
 
 struct TSize {
   std::int64_t Entities;
-  int Runs; // fresh processes; the best run counts
+  int Runs; // fresh processes per thread count; the best run counts
 };
 
-constexpr TSize kSizes[] = {{1000, 15}, {100000, 5}, {1000000, 3}};
+constexpr TSize kSizes[] = {{1000, 15}, {100000, 5}, {1000000, 3}, {5000000, 2}};
 
 // The substitution a user could script instead of the tool, and the plain copy as the floor.
 constexpr std::string_view kAwk =
@@ -65,8 +67,9 @@ void PrintRunLine(const TRun& r) {
   std::printf("\n");
 }
 
-TRun RunChild(const std::string& self, const std::string& in, const std::string& out) {
-  const std::string cmd = Quote(self) + " --measure " + Quote(in) + " " + Quote(out);
+TRun RunChild(const std::string& self, const std::string& in, const std::string& out, int threads) {
+  const std::string cmd = "PIMORO_THREADS=" + std::to_string(threads) + " " + Quote(self) +
+                          " --measure " + Quote(in) + " " + Quote(out);
   std::FILE* pipe = popen(cmd.c_str(), "r");
   if (pipe == nullptr)
     throw std::runtime_error("cannot start " + cmd);
@@ -131,6 +134,64 @@ const char* Verdict(bool met) {
   return met ? "met" : "NOT MET";
 }
 
+// The best of runs fresh processes at the given thread count, and the highest peak of them.
+TRun BestRun(const std::string& self, const std::string& in, const std::string& out, int threads,
+             int runs) {
+  TRun best;
+  best.Phases.Read = 1e300;
+  std::int64_t peak = 0;
+  for (int i = 0; i < runs; ++i) {
+    const TRun r = RunChild(self, in, out, threads);
+    peak = std::max(peak, r.PeakKiB);
+    if (r.Phases.Total() < best.Phases.Total())
+      best = r;
+  }
+  best.PeakKiB = peak;
+  return best;
+}
+
+// One size's figures: a run per thread count, the awk substitution and cat of the same file.
+struct TRow {
+  std::int64_t Entities = 0;
+  std::int64_t Bytes = 0;
+  std::vector<TRun> ByThreads;
+  double Awk = 0;
+  double Cat = 0;
+};
+
+void PrintRow(const TRow& row, const std::vector<int>& threads, std::int64_t outLines) {
+  std::printf("\n%lld entities: input %.2f MB, output %lld lines\n",
+              static_cast<long long>(row.Entities), static_cast<double>(row.Bytes) / 1e6,
+              static_cast<long long>(outLines));
+  std::printf("  %-12s", "threads");
+  for (const int t : threads)
+    std::printf(" %10d", t);
+  std::printf(" %10s %10s\n", "awk", "cat");
+  const auto line = [&](const char* name, auto value) {
+    std::printf("  %-12s", name);
+    for (const TRun& r : row.ByThreads)
+      std::printf(" %10.4f", value(r));
+    std::printf("\n");
+  };
+  line("read s", [](const TRun& r) { return r.Phases.Read; });
+  line("convert s", [](const TRun& r) { return r.Phases.Convert; });
+  line("pass s", [](const TRun& r) { return r.Phases.Pass; });
+  line("file write s", [](const TRun& r) { return r.Phases.Write; });
+  line("free s", [](const TRun& r) { return r.Phases.Free; });
+  std::printf("  %-12s", "total s");
+  for (const TRun& r : row.ByThreads)
+    std::printf(" %10.4f", r.Phases.Total());
+  std::printf(" %10.4f %10.4f\n", row.Awk, row.Cat);
+  line("/ awk", [&](const TRun& r) { return r.Phases.Total() / row.Awk; });
+  line("ns/entity", [&](const TRun& r) {
+    return r.Phases.Total() * 1e9 / static_cast<double>(r.Phases.Entities);
+  });
+  line("peak MiB", [](const TRun& r) { return static_cast<double>(r.PeakKiB) / 1024.0; });
+  line("peak / input", [&](const TRun& r) {
+    return static_cast<double>(r.PeakKiB) * 1024.0 / static_cast<double>(row.Bytes);
+  });
+}
+
 int Sweep() {
   const std::string self = SelfPath();
   std::string tmpl = (fs::temp_directory_path() / "pimoro-bench.XXXXXX").string();
@@ -145,84 +206,65 @@ int Sweep() {
     }
   } cleanup{dir};
 
-  std::vector<double> nsPerEntity;
-  std::vector<TPhases> phasesBySize;
-  TRun largest;
-  TGenerated largestFile;
-  std::string largestIn;
+  const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+  std::vector<int> threads = {1};
+  for (const int t : {4, cores})
+    if (t > threads.back())
+      threads.push_back(t);
+  std::vector<TRow> rows;
   for (const TSize& size : kSizes) {
-    const std::string in = (dir / ("in-" + std::to_string(size.Entities) + ".txt")).string();
+    const std::string in = (dir / "in.txt").string();
     const std::string out = (dir / "out.txt").string();
     const TGenerated g = Generate(in, size.Entities, kSeed);
-    TRun best;
-    best.Phases.Read = 1e300;
-    std::int64_t peak = 0;
-    for (int i = 0; i < size.Runs; ++i) {
-      const TRun r = RunChild(self, in, out);
-      peak = std::max(peak, r.PeakKiB);
-      if (r.Phases.Total() < best.Phases.Total())
-        best = r;
+    TRow row;
+    row.Bytes = g.Bytes;
+    for (const int t : threads)
+      row.ByThreads.push_back(BestRun(self, in, out, t, size.Runs));
+    row.Entities = row.ByThreads.front().Phases.Entities;
+    const std::string other = (dir / "other.txt").string();
+    const int shellRuns = std::min(size.Runs, 3);
+    row.Awk = BestShell(std::string(kAwk) + " " + Quote(in) + " > " + Quote(other), shellRuns);
+    row.Cat = BestShell("cat " + Quote(in) + " > " + Quote(other), shellRuns);
+    PrintRow(row, threads, row.ByThreads.front().Phases.OutLines);
+    rows.push_back(row);
+  }
+
+  // Growth faster than linear shows as a dearer entity in a larger file; from 1e5 entities on,
+  // where the costs that do not depend on size no longer count.
+  const auto nsPerEntity = [](const TRun& r) {
+    return r.Phases.Total() * 1e9 / static_cast<double>(r.Phases.Entities);
+  };
+  const auto flatness = [&](std::size_t column) {
+    double lo = 1e300, hi = 0;
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+      lo = std::min(lo, nsPerEntity(rows[k].ByThreads[column]));
+      hi = std::max(hi, nsPerEntity(rows[k].ByThreads[column]));
     }
-    const auto outBytes = static_cast<std::int64_t>(fs::file_size(out));
-    std::printf("\n%lld entities: input %.2f MB in %lld lines, output %.2f MB in %lld lines; "
-                "best of %d fresh processes\n",
-                static_cast<long long>(best.Phases.Entities), static_cast<double>(g.Bytes) / 1e6,
-                static_cast<long long>(g.Lines), static_cast<double>(outBytes) / 1e6,
-                static_cast<long long>(best.Phases.OutLines), size.Runs);
-    PrintPhases(best.Phases, g.Bytes);
-    std::printf("  peak RSS    %10.1f MiB = %.2f x input (highest of the runs)\n",
-                static_cast<double>(peak) / 1024.0,
-                static_cast<double>(peak) * 1024.0 / static_cast<double>(g.Bytes));
-    nsPerEntity.push_back(best.Phases.Total() * 1e9 / static_cast<double>(best.Phases.Entities));
-    phasesBySize.push_back(best.Phases);
-    largest = best;
-    largest.PeakKiB = peak;
-    largestFile = g;
-    largestIn = in;
-  }
-
-  const std::string out = (dir / "other.txt").string();
-  const double awk = BestShell(std::string(kAwk) + " " + Quote(largestIn) + " > " + Quote(out), 3);
-  const double cat = BestShell("cat " + Quote(largestIn) + " > " + Quote(out), 3);
-  const double ours = largest.Phases.Total();
-  const double peakRatio =
-      static_cast<double>(largest.PeakKiB) * 1024.0 / static_cast<double>(largestFile.Bytes);
-  // Growth faster than linear shows as a dearer entity in a larger file, phase by phase; a
-  // smaller file may well be dearer per entity, from costs that do not depend on its size.
-  double growth = 0;
-  const char* growthPhase = "";
-  for (std::size_t k = 1; k < phasesBySize.size(); ++k) {
-    const TPhases& a = phasesBySize[k - 1];
-    const TPhases& b = phasesBySize[k];
-    const std::pair<const char*, double> ratios[] = {{"read", b.Read / a.Read},
-                                                     {"convert", b.Convert / a.Convert},
-                                                     {"write pass", b.Pass / a.Pass},
-                                                     {"file write", b.Write / a.Write},
-                                                     {"total", b.Total() / a.Total()}};
-    const double entities = static_cast<double>(b.Entities) / static_cast<double>(a.Entities);
-    for (const auto& [name, ratio] : ratios)
-      if (ratio / entities > growth) {
-        growth = ratio / entities;
-        growthPhase = name;
-      }
-  }
-
-  std::printf("\nthe %lld-entity file (%.2f MB), side by side:\n",
-              static_cast<long long>(largest.Phases.Entities),
-              static_cast<double>(largestFile.Bytes) / 1e6);
-  std::printf("  ours, read + convert + write  %8.4f s\n", ours);
-  std::printf("  awk substitution              %8.4f s\n", awk);
-  std::printf("  cat (the floor)               %8.4f s\n", cat);
-  std::printf("  ratio ours / awk              %8.3f  (target <= 0.333: %s)\n", ours / awk,
-              Verdict(ours * 3 <= awk));
-  std::printf("  ratio ours / cat              %8.2f\n", ours / cat);
-  std::printf("  peak RSS / input              %8.2f  (target <= 3: %s)\n", peakRatio,
-              Verdict(peakRatio <= 3.0));
-  std::printf("  ns per entity, 1e3 / 1e5 / 1e6: %.1f / %.1f / %.1f\n", nsPerEntity[0],
-              nsPerEntity[1], nsPerEntity[2]);
-  std::printf("  largest growth of a phase's cost per entity to the next size: %.2fx (%s; "
-              "target no faster than linear, <= 1.5x: %s)\n",
-              growth, growthPhase, Verdict(growth <= 1.5));
+    return hi / lo;
+  };
+  const TRow& million = rows[2];
+  const auto ratio = [&](std::size_t column) {
+    return million.ByThreads[column].Phases.Total() / million.Awk;
+  };
+  double peak = 0;
+  for (std::size_t k = 2; k < rows.size(); ++k)
+    for (const TRun& r : rows[k].ByThreads)
+      peak = std::max(peak,
+                      static_cast<double>(r.PeakKiB) * 1024.0 / static_cast<double>(rows[k].Bytes));
+  const std::size_t all = threads.size() - 1;
+  std::printf("\ntargets\n");
+  std::printf("  1e6, %2d threads / awk   %6.3f  (<= 0.333: %s)\n", threads[all], ratio(all),
+              Verdict(ratio(all) * 3 <= 1));
+  if (threads.size() > 2)
+    std::printf("  1e6, %2d threads / awk   %6.3f  (<= 0.5: %s)\n", threads[1], ratio(1),
+                Verdict(ratio(1) <= 0.5));
+  std::printf("  1e6,  1 thread  / awk   %6.3f  (<= 1.25: %s)\n", ratio(0),
+              Verdict(ratio(0) <= 1.25));
+  std::printf("  peak / input, 1e6 and 5e6, any threads  %5.2f  (<= 2.5: %s)\n", peak,
+              Verdict(peak <= 2.5));
+  for (const std::size_t column : {std::size_t{0}, all})
+    std::printf("  ns/entity, 1e5 to 5e6, %2d threads: highest / lowest %5.2f  (<= 1.15: %s)\n",
+                threads[column], flatness(column), Verdict(flatness(column) <= 1.15));
   return 0;
 }
 
@@ -241,9 +283,10 @@ int MeasureOne(const std::string& in) {
   if (!p.ReadOk)
     std::printf("note: the reader stopped early (missing file or a number beyond the double "
                 "range)\n");
-  std::printf("%s: %lld bytes, %lld entities; output %lld bytes in %lld lines\n", in.c_str(),
-              static_cast<long long>(bytes), static_cast<long long>(p.Entities),
-              static_cast<long long>(outBytes), static_cast<long long>(p.OutLines));
+  std::printf("%s: %d threads, %lld bytes, %lld entities; output %lld bytes in %lld lines\n",
+              in.c_str(), JwwGaibu::ThreadCount(), static_cast<long long>(bytes),
+              static_cast<long long>(p.Entities), static_cast<long long>(outBytes),
+              static_cast<long long>(p.OutLines));
   if (p.Entities > 0 && bytes > 0)
     PrintPhases(p, bytes);
   std::printf("total: %.6f s, peak: %.1f MiB\n", p.Total(), static_cast<double>(peak) / 1024.0);

@@ -88,8 +88,49 @@ std::uint64_t LeadingDigits(std::uint64_t w, int& count) noexcept {
   return (v * 10000 + (v >> 32)) & 0xFFFF'FFFF;
 }
 
-// The value of a text of a sign, up to 8 digits, a point and up to 16 digits, at most 2^53 as
-// an integer; false for any other text, which the general reading takes.
+// Powers of ten that the 64-bit mantissa of an x87 extended double holds exactly.
+constexpr int kExtendedPow10Max = 27;
+constexpr std::array<long double, kExtendedPow10Max + 1> kExtendedPow10 = [] {
+  std::array<long double, kExtendedPow10Max + 1> t{};
+  long double p = 1;
+  for (long double& x : t) {
+    x = p;
+    p *= 10;
+  }
+  return t;
+}();
+
+// True when long double arithmetic rounds to a 64-bit mantissa on this thread just now: the type
+// is the x87 format and the precision control (set per thread) is extended.
+bool RoundsToSixtyFourBits() noexcept {
+  if constexpr (std::numeric_limits<long double>::digits != 64 ||
+                std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    volatile long double one = 1;
+    return one + 0x1p-63L != one;
+  }
+}
+
+// digits * 10^scale for up to 19 digits: one extended operation rounds the exact value to 64
+// bits, and rounding that on to 53 bits is the correct rounding unless it fell on a midpoint of
+// two doubles (its low 11 bits 10000000000); false then, and where the type cannot do it.
+bool ScaleExtended(std::uint64_t digits, std::int64_t scale, double& value) noexcept {
+  if (scale < -kExtendedPow10Max || scale > kExtendedPow10Max || !RoundsToSixtyFourBits())
+    return false;
+  const auto m = static_cast<long double>(digits);
+  const long double p = kExtendedPow10[static_cast<std::size_t>(scale < 0 ? -scale : scale)];
+  const long double q = scale < 0 ? m / p : m * p;
+  std::uint64_t mantissa = 0;
+  std::memcpy(&mantissa, &q, sizeof mantissa);
+  if ((mantissa & 0x7FF) == 0x400)
+    return false;
+  value = static_cast<double>(q);
+  return true;
+}
+
+// The value of a text of a sign, up to 8 digits, a point and up to 16 digits (19 digits in all
+// at most); false for any other text and for a midpoint, which the general reading takes.
 bool ReadShortDecimal(std::string_view text, double& value) noexcept {
   if (std::endian::native != std::endian::little || text.empty() || text.size() > 26)
     return false;
@@ -124,10 +165,15 @@ bool ReadShortDecimal(std::string_view text, double& value) noexcept {
       p += moreCount;
     }
   }
-  if (p != end || intCount + fracCount == 0 || digits > kExactIntMax)
+  if (p != end || intCount + fracCount == 0)
     return false;
-  const auto m = static_cast<double>(digits);
-  value = fracCount == 0 ? m : m / kExactPow10[static_cast<std::size_t>(fracCount)];
+  if (digits > kExactIntMax) {
+    if (!ScaleExtended(digits, -fracCount, value))
+      return false;
+  } else {
+    const auto m = static_cast<double>(digits);
+    value = fracCount == 0 ? m : m / kExactPow10[static_cast<std::size_t>(fracCount)];
+  }
   if (negative)
     value = -value;
   return true;
@@ -452,6 +498,9 @@ double StrToFloatSafe(std::string_view text) {
                                     : m / kExactPow10[static_cast<std::size_t>(-scale)];
     return negative ? -value : value;
   }
+  if (double value = 0; digitCount <= kIntDigits && digits != 0 && exponent > -kScaleCap &&
+                        exponent < kScaleCap && ScaleExtended(digits, scale, value))
+    return negative ? -value : value;
 
   const double zero = negative ? -0.0 : 0.0;
   std::int64_t leading = 0;

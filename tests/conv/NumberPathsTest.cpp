@@ -243,6 +243,35 @@ TEST(StrToFloatSafePaths, RandomTextsOfUpToTwentyDigits) {
   }
 }
 
+// The exact decimal of the midpoint between v and the next double up, to 19 significant digits
+// cut short, and one unit in the 19th digit on either side: the texts whose extended quotient
+// lands nearest a midpoint.
+TEST(StrToFloatSafePaths, NineteenDigitsAroundMidpointsOfDoubles) {
+  std::mt19937_64 random(53);
+  for (int i = 0; i < 20000; ++i) {
+    const double v = std::ldexp(1.0 + static_cast<double>(random() % (1u << 30)) / (1u << 30),
+                                static_cast<int>(random() % 120) - 60);
+    const long double mid =
+        (static_cast<long double>(v) +
+         static_cast<long double>(std::nextafter(v, std::numeric_limits<double>::infinity()))) /
+        2;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.18Le", mid);
+    const std::string sci = text;
+    const std::string digits = sci.substr(0, 1) + sci.substr(2, 18);
+    const int exponent = std::atoi(sci.c_str() + sci.find('e') + 1);
+    const unsigned long long m = std::stoull(digits);
+    for (const unsigned long long d : {m - 1, m, m + 1}) {
+      const std::string ds = std::to_string(d);
+      const int point = 1 + exponent;
+      if (point >= 1 && point <= 8)
+        ExpectReadsLikeReference(ds.substr(0, static_cast<std::size_t>(point)) + "." +
+                                 ds.substr(static_cast<std::size_t>(point)));
+      ExpectReadsLikeReference(ds + "e" + std::to_string(exponent - 18));
+    }
+  }
+}
+
 TEST(StrToFloatSafePaths, ShortcutStillChecksTheWholeText) {
   for (const char* text : {"1 ", " 1.5x", "1e", "1e+", "1.5.3", "1,5", "--1", "+-1", ".", ".e1",
                            "1e1.5", "12345678901234567890x", "\t1"})

@@ -1,0 +1,81 @@
+// The thread count rule and the runner that the reader and the output pass share.
+#include "Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace JwwGaibu;
+
+std::int32_t MachineCount() {
+  return std::clamp(static_cast<std::int32_t>(std::thread::hardware_concurrency()), 1, kMaxThreads);
+}
+
+class ThreadCountTest : public ::testing::Test {
+protected:
+  void TearDown() override {
+    unsetenv("PIMORO_THREADS");
+    SetThreadCount(0);
+  }
+};
+
+TEST_F(ThreadCountTest, EnvironmentWithinOneToSixteenElseTheMachine) {
+  struct Case {
+    std::string_view text;
+    std::int32_t want; // 0: the machine's count
+  };
+  constexpr Case kCases[] = {{"1", 1},  {"4", 4}, {"16", 16}, {"17", 16}, {"99999999999", 16},
+                             {"0", 0},  {"", 0},  {"-3", 0},  {"4x", 0},  {" 4", 0},
+                             {"+4", 0}, {"x", 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    setenv("PIMORO_THREADS", std::string(c.text).c_str(), 1);
+    EXPECT_EQ(ThreadCount(), c.want == 0 ? MachineCount() : c.want);
+  }
+  unsetenv("PIMORO_THREADS");
+  EXPECT_EQ(ThreadCount(), MachineCount());
+}
+
+TEST_F(ThreadCountTest, FixedCountWinsOverTheEnvironmentAndIsCapped) {
+  setenv("PIMORO_THREADS", "3", 1);
+  SetThreadCount(5);
+  EXPECT_EQ(ThreadCount(), 5);
+  SetThreadCount(40);
+  EXPECT_EQ(ThreadCount(), kMaxThreads);
+  SetThreadCount(0);
+  EXPECT_EQ(ThreadCount(), 3);
+}
+
+TEST(RunParallel, EveryItemOnceWhateverTheThreads) {
+  for (const std::int32_t threads : {1, 2, 4, 16}) {
+    for (const std::int32_t count : {0, 1, 3, 100}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, " << count << " items");
+      std::vector<std::atomic<int>> seen(static_cast<std::size_t>(count));
+      RunParallel(threads, count, [&](std::int32_t k) { ++seen[static_cast<std::size_t>(k)]; });
+      for (const auto& s : seen)
+        EXPECT_EQ(s.load(), 1);
+    }
+  }
+}
+
+TEST(RunParallel, AFailingItemIsRethrownAfterTheOthersRan) {
+  std::atomic<int> ran{0};
+  EXPECT_THROW(RunParallel(4, 50,
+                           [&](std::int32_t k) {
+                             ++ran;
+                             if (k == 7)
+                               throw std::runtime_error("item 7");
+                           }),
+               std::runtime_error);
+  EXPECT_EQ(ran.load(), 50);
+}
+
+} // namespace
