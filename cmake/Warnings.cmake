@@ -16,6 +16,11 @@ if(PIMORO_SANITIZE)
   target_link_options(pimoro_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(PIMORO_TSAN)
+  target_compile_options(pimoro_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(pimoro_options INTERFACE -fsanitize=thread)
+endif()
+
 # add_unit_test(name source...): a GoogleTest binary linked to the given libraries, run by ctest.
 function(add_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})

@@ -1,9 +1,11 @@
 #include "ExchangeFile.h"
 
 #include "ByteRules.h"
+#include "ChunkedRead.h"
 #include "ExchangeFileDetail.h"
 #include "FileIo.h"
 #include "Reader.h"
+#include "Threads.h"
 
 #include <algorithm>
 #include <bit>
@@ -197,21 +199,9 @@ bool WriteReplacement(const std::filesystem::path& target, bool targetExists) {
   return ok;
 }
 
-} // namespace
-
-bool ReadExchangeFile(std::string_view path) {
-  return ReadExchangeFileResult(path) == TReadResult::Complete;
-}
-
-TReadResult ReadExchangeFileResult(std::string_view path) {
-  return ReadExchangeLinesResult(path, ParseLine);
-}
-
-bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
-  return ReadExchangeLinesResult(path, sink) == TReadResult::Complete;
-}
-
-TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line)) {
+// Opens the regular file at path and reads it with read(file, path), which returns whether it
+// read to the end; an exception from it (an overflowing number, no memory) ends the read too.
+template <class TRead> TReadResult ReadWith(std::string_view path, TRead read) {
   const auto p = PathOf(path);
   const FileIo::TPathKind kind = FileIo::KindOf(p);
   if (kind == FileIo::TPathKind::Missing || kind == FileIo::TPathKind::Folder)
@@ -220,10 +210,36 @@ TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::str
   if (!file.IsOpen())
     return TReadResult::Incomplete;
   try {
-    return ReadLines(file, sink) ? TReadResult::Complete : TReadResult::Incomplete;
-  } catch (...) { // an overflowing number or no memory: keep what was read
+    return read(file, p) ? TReadResult::Complete : TReadResult::Incomplete;
+  } catch (...) { // what was read before stays
     return TReadResult::Incomplete;
   }
+}
+
+} // namespace
+
+bool ReadExchangeFile(std::string_view path) {
+  return ReadExchangeFileResult(path) == TReadResult::Complete;
+}
+
+TReadResult ReadExchangeFileResult(std::string_view path) {
+  return ReadWith(path, [](FileIo::TFile& file, const std::filesystem::path& p) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    const bool small = ec || size < kParallelMinBytes;
+    const std::int32_t threads = small && !ReadChunkBytesFixed() ? 1 : ThreadCount();
+    return ReadChunked(file, ec ? 0 : size, threads, ReadChunkBytes());
+  });
+}
+
+bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
+  return ReadExchangeLinesResult(path, sink) == TReadResult::Complete;
+}
+
+TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line)) {
+  return ReadWith(path, [sink](FileIo::TFile& file, const std::filesystem::path&) {
+    return ReadLines(file, sink);
+  });
 }
 
 bool WriteExchangeFile(std::string_view path) {

@@ -9,7 +9,6 @@
 
 namespace JwwGaibu {
 
-using MyFunc::StrToFloatSafe;
 using MyFunc::StrToIntSafe;
 
 namespace {
@@ -24,8 +23,7 @@ struct TTextPlace {
 };
 
 TTextPlace ReadTextPlace(const TTokens& tk) {
-  return {StrToFloatSafe(tk[1]), StrToFloatSafe(tk[2]), StrToFloatSafe(tk[3]),
-          StrToFloatSafe(tk[4])};
+  return {tk.Real(1), tk.Real(2), tk.Real(3), tk.Real(4)};
 }
 
 // Fills a stamped text record from the text attributes in force and its line.
@@ -78,10 +76,10 @@ void RuleHash(const TTokens&) {
 }
 
 void RuleCoordLine(const TTokens& tk) {
-  const double x1 = StrToFloatSafe(tk[0]);
-  const double y1 = StrToFloatSafe(tk[1]);
-  const double x2 = StrToFloatSafe(tk[2]);
-  const double y2 = StrToFloatSafe(tk[3]);
+  const double x1 = tk.Real(0);
+  const double y1 = tk.Real(1);
+  const double x2 = tk.Real(2);
+  const double y2 = tk.Real(3);
   TJwwEntLine* line = &PendingDimLine;
   if (InDimension) {
     StampAttr(PendingDimLine);
@@ -99,9 +97,9 @@ void RuleCoordLine(const TTokens& tk) {
 }
 
 void RuleCircle(const TTokens& tk) {
-  const double cx = StrToFloatSafe(tk[1]);
-  const double cy = StrToFloatSafe(tk[2]);
-  const double r = StrToFloatSafe(tk[3]);
+  const double cx = tk.Real(1);
+  const double cy = tk.Real(2);
+  const double r = tk.Real(3);
   TJwwEntCircle& c = AppendEnt(kKindCircle, Circles, CircleCount);
   c.Cx = cx;
   c.Cy = cy;
@@ -112,7 +110,7 @@ void RuleCircle(const TTokens& tk) {
 void RuleArc(const TTokens& tk) {
   double v[7];
   for (std::int32_t i = 0; i < 7; ++i)
-    v[i] = StrToFloatSafe(tk[i + 1]);
+    v[i] = tk.Real(i + 1);
   TJwwEntArc& a = AppendEnt(kKindArc, Arcs, ArcCount);
   a.Cx = v[0];
   a.Cy = v[1];
@@ -142,8 +140,8 @@ void RuleText(const TTokens& tk) {
 }
 
 void RulePoint(const TTokens& tk) {
-  const double x = StrToFloatSafe(tk[1]);
-  const double y = StrToFloatSafe(tk[2]);
+  const double x = tk.Real(1);
+  const double y = tk.Real(2);
   TJwwEntPoint& p = AppendEnt(kKindPoint, Points, PointCount);
   p.Color = CurPointColor;
   p.X = x;
@@ -152,10 +150,10 @@ void RulePoint(const TTokens& tk) {
 }
 
 void RuleMarker(const TTokens& tk) {
-  const double x = StrToFloatSafe(tk[1]);
-  const double y = StrToFloatSafe(tk[2]);
-  const double scale = StrToFloatSafe(tk[3]);
-  const double angle = StrToFloatSafe(tk[4]);
+  const double x = tk.Real(1);
+  const double y = tk.Real(2);
+  const double scale = tk.Real(3);
+  const double angle = tk.Real(4);
   TJwwEntMarker& m = AppendEnt(kKindMarker, Markers, MarkerCount);
   m.Color = CurPointColor;
   m.X = x;
@@ -167,8 +165,8 @@ void RuleMarker(const TTokens& tk) {
 }
 
 void RuleBlock(const TTokens& tk) {
-  const double x = StrToFloatSafe(tk[1]);
-  const double y = StrToFloatSafe(tk[2]);
+  const double x = tk.Real(1);
+  const double y = tk.Real(2);
   TJwwEntBlk& b = AppendEnt(kKindBlk, Blocks, BlockCount);
   b.X = x;
   b.Y = y;

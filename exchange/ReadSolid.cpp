@@ -7,7 +7,6 @@
 
 namespace JwwGaibu {
 
-using MyFunc::StrToFloatSafe;
 using MyFunc::StrToIntSafe;
 
 namespace {
@@ -17,7 +16,7 @@ struct TPt {
 };
 
 TPt ReadPt(const TTokens& tk, std::int32_t i) {
-  return {StrToFloatSafe(tk[i]), StrToFloatSafe(tk[i + 1])};
+  return {tk.Real(i), tk.Real(i + 1)};
 }
 
 // Corners closer than this in both coordinates are one corner.
@@ -68,7 +67,7 @@ void AddScSe(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSc>& array
              std::int32_t& count) {
   double v[7];
   for (std::int32_t i = 0; i < 7; ++i)
-    v[i] = StrToFloatSafe(tk[i + 1]);
+    v[i] = tk.Real(i + 1);
   TJwwEntSc& s = AppendEnt(kind, array, count);
   s.RgbColor = CurRgbColor;
   s.V1 = v[0];
@@ -87,7 +86,7 @@ void AddSoSg(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSo>& array
              std::int32_t& count) {
   double v[8];
   for (std::int32_t i = 0; i < 8; ++i)
-    v[i] = StrToFloatSafe(tk[i + 1]);
+    v[i] = tk.Real(i + 1);
   TJwwEntSo& s = AppendEnt(kind, array, count);
   s.RgbColor = CurRgbColor;
   s.V1 = v[0];

@@ -85,6 +85,7 @@ constexpr TRow kRows[] = {
 
 constexpr std::size_t kRowCount = std::size(kRows);
 constexpr std::int32_t kIgnoredRow = static_cast<std::int32_t>(kRowCount) + 1;
+static_assert(kRowCount == kRuleRows);
 
 // The rows a token 0 starting with a given byte can match, in table order.
 struct TCandidates {
@@ -180,18 +181,15 @@ bool TokenizeInPlace(std::string_view line, TTokens& tk) {
   return true;
 }
 
-// Splits line into tk, whose tokens at and beyond tk.Count are empty before and after.
-void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
+} // namespace
+
+bool TokenizeInto(std::string_view line, char* out, TTokens& tk) {
   for (std::int32_t i = 0; i < tk.Count; ++i)
     tk.T[static_cast<std::size_t>(i)] = {};
   tk.Count = 0;
   if (TokenizeInPlace(line, tk))
-    return;
+    return false;
   tk = TTokens{};
-  // Token bytes are a subsequence of the line's, so the scratch never needs more room.
-  if (scratch.size() < line.size())
-    scratch.resize(line.size());
-  char* const out = scratch.data();
   std::size_t w = 0;
   std::size_t start = 0;
   std::size_t cur = 0;
@@ -223,7 +221,7 @@ void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
         tk.T[cur] = std::string_view(out + start, w - start);
         if (++cur == kMaxTokens) { // what would follow the last token is dropped
           tk.Count = kMaxTokens;
-          return;
+          return true;
         }
         start = w;
         continue;
@@ -235,14 +233,54 @@ void TokenizeInto(std::string_view line, std::string& scratch, TTokens& tk) {
   }
   tk.T[cur] = std::string_view(out + start, w - start);
   tk.Count = static_cast<std::int32_t>(cur) + 1;
+  return true;
 }
+
+namespace {
+
+// Token bytes are a subsequence of the line's, so room for the line is room enough.
+char* RoomFor(std::string_view line, std::string& scratch) {
+  if (scratch.size() < line.size())
+    scratch.resize(line.size());
+  return scratch.data();
+}
+
+// The tokens each row's rule reads as reals; rows not listed read none, or too rarely to matter.
+constexpr std::array<std::uint32_t, kRowCount + 1> kRealTokens = [] {
+  std::array<std::uint32_t, kRowCount + 1> t{};
+  t[32] = 0b1110;        // circle
+  t[33] = 0b1111'1110;   // arc
+  t[34] = 0b1'1110;      // text
+  t[35] = 0b110;         // point
+  t[36] = 0b1'1110;      // marker
+  t[37] = 0b110;         // block
+  t[38] = 0b1'1110;      // solid, two corners
+  t[39] = 0b111'1110;    // solid, three corners
+  t[40] = 0b1'1111'1110; // solid, four corners
+  t[41] = 0b1111'1110;   // "sc"
+  t[42] = 0b1111'1110;   // "se"
+  t[43] = 0b1'1111'1110; // "so"
+  t[44] = 0b1'1111'1110; // "sg"
+  t[45] = 0b1111;        // bare coordinate line
+  return t;
+}();
 
 } // namespace
 
 TTokens Tokenize(std::string_view line, std::string& scratch) {
   TTokens tk;
-  TokenizeInto(line, scratch, tk);
+  TokenizeInto(line, RoomFor(line, scratch), tk);
   return tk;
+}
+
+std::uint32_t RowRealTokens(std::int32_t row) {
+  return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
+             ? kRealTokens[static_cast<std::size_t>(row)]
+             : 0;
+}
+
+void ApplyRow(std::int32_t row, const TTokens& tk) {
+  kRows[static_cast<std::size_t>(row - 1)].Rule(tk);
 }
 
 std::size_t FindSjis(std::string_view hay, std::string_view needle, std::size_t from) {
@@ -270,10 +308,10 @@ std::int32_t DispatchRow(const TTokens& tk) {
 
 void ParseLine(std::string_view line) {
   TTokens& tk = LineScratch.Tokens;
-  TokenizeInto(line, LineScratch.Bytes, tk);
+  TokenizeInto(line, RoomFor(line, LineScratch.Bytes), tk);
   const std::int32_t row = DispatchRow(tk);
   if (row >= 1 && row < kIgnoredRow)
-    kRows[static_cast<std::size_t>(row - 1)].Rule(tk);
+    ApplyRow(row, tk);
 }
 
 } // namespace JwwGaibu

@@ -1,9 +1,15 @@
 // Any bytes as the exchange file: read, OK conversion with the dialog's defaults, output pass,
 // written file; the file must keep the line limits, read back, and settle into the tool's fixed
-// point.
+// point; and it must be the same at one thread and at four, to the model, the captions and the
+// byte, with Escape held at any check.
+#include "ChunkedRead.h"
 #include "FuzzSupport.h"
 #include "JwwGaibu.h"
 #include "MarkerConversion.h"
+#include "ModelText.h"
+#include "Threads.h"
+
+#include <algorithm>
 
 using namespace PimoroFuzz;
 
@@ -34,6 +40,71 @@ std::string_view WithoutClosing(std::string_view file) {
   return file;
 }
 
+// Every caption the pass shows and every Escape probe, in order.
+class TRecorder : public JwwGaibu::TStatusControl {
+public:
+  void SetCaptionNow(std::string_view text) override {
+    Events.append(text);
+    Events += '\n';
+  }
+  std::string Events;
+};
+
+TRecorder* Recorder = nullptr;
+std::int32_t Probes = 0;
+std::int32_t EscapeAt = 0; // the probe, from 1, that finds Escape held; 0 for none
+
+bool ProbeEscape() {
+  const bool held = ++Probes == EscapeAt;
+  Recorder->Events += held ? "escape\n" : "probe\n";
+  return held;
+}
+
+struct TSeen {
+  std::string Model; // after reading
+  std::string Events;
+  std::string File;
+};
+
+// The dialog's run with its status line, at the given threads and chunk bytes (0: the default).
+TSeen RunRecorded(const std::string& in, const std::string& out, std::int32_t threads,
+                  std::size_t chunkBytes) {
+  JwwGaibu::SetThreadCount(threads);
+  JwwGaibu::SetReadChunkBytes(chunkBytes);
+  TRecorder recorder;
+  Recorder = &recorder;
+  Probes = 0;
+  JwwGaibu::SetEscapeProbe(ProbeEscape);
+  TSeen seen;
+  JwwGaibu::InitDrawing();
+  JwwGaibu::ReadExchangeFile(in);
+  seen.Model = ModelText::Dump();
+  JwwGaibu::ResetOutputState();
+  MarkerConversion::RunOkConversion(-3, 1.0, &recorder);
+  Check(JwwGaibu::WriteExchangeFile(out), "WriteExchangeFile failed");
+  JwwGaibu::FreeDrawing();
+  JwwGaibu::SetEscapeProbe(nullptr);
+  JwwGaibu::SetThreadCount(0);
+  JwwGaibu::SetReadChunkBytes(0);
+  seen.Events = std::move(recorder.Events);
+  seen.File = ReadBytes(out);
+  return seen;
+}
+
+void CheckThreadsAgree(const std::uint8_t* data, std::size_t size, const std::string& in,
+                       const std::string& out) {
+  // Escape at one of the first checks, or at none, chosen by the input's last byte.
+  EscapeAt = size == 0 ? 0 : data[size - 1] % 8;
+  const TSeen one = RunRecorded(in, out, 1, 0);
+  // Chunks small enough that even a short input makes several.
+  const std::size_t chunk = std::max<std::size_t>(1, size / 6 + (size > 0 ? data[0] % 16 : 0));
+  const TSeen four = RunRecorded(in, out, 4, chunk);
+  Check(four.Model == one.Model, "four threads read another model than one", four.Model);
+  Check(four.Events == one.Events, "four threads show other captions than one", four.Events);
+  Check(four.File == one.File, "four threads write other bytes than one", four.File);
+  EscapeAt = 0;
+}
+
 std::string RunOn(const std::string& bytes, const std::string& in, const std::string& out) {
   WriteBytes(in, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return RunTool(in, out);
@@ -44,6 +115,7 @@ std::string RunOn(const std::string& bytes, const std::string& in, const std::st
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string in = ScratchFile("in.txt"), out = ScratchFile("out.txt");
   WriteBytes(in, data, size);
+  CheckThreadsAgree(data, size, in, out);
   const std::string file = RunTool(in, out);
   Check(file.starts_with("hd\r\n"), "the written file does not begin with hd", file.substr(0, 64));
   CheckLineLengths(file);

@@ -17,6 +17,21 @@ TTokens Tokenize(std::string_view line, std::string& scratch);
 // The row (1..46) of the command table that takes these tokens; 0 for an empty line.
 std::int32_t DispatchRow(const TTokens& tk);
 
+// Rows of the command table that take a line; DispatchRow gives the row after them for a line
+// that none takes.
+inline constexpr std::int32_t kRuleRows = 45;
+
+// Splits line into tk like Tokenize, token bytes that differ from the line's going to out, which
+// has room for line.size() bytes; true when they did. tk's tokens at and beyond tk.Count are
+// empty before and after.
+bool TokenizeInto(std::string_view line, char* out, TTokens& tk);
+
+// The tokens whose reals the rule of a row reads (bit i for token i); 0 for the other rows.
+std::uint32_t RowRealTokens(std::int32_t row);
+
+// Applies the rule of a row (1..45) that DispatchRow gave for tk.
+void ApplyRow(std::int32_t row, const TTokens& tk);
+
 // Position of needle in hay, found character by character (never inside a double-byte
 // character); npos when absent.
 std::size_t FindSjis(std::string_view hay, std::string_view needle, std::size_t from = 0);

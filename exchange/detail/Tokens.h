@@ -1,6 +1,8 @@
 // The tokens of one exchange-file line, and the room the reader keeps for splitting lines.
 #pragma once
 
+#include "MyFunc.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,16 @@ inline constexpr std::int32_t kMaxTokens = 32;
 struct TTokens {
   std::array<std::string_view, kMaxTokens> T{};
   std::int32_t Count = 0;
+  // Tokens already read as reals, bit i for token i, whose values stand at Reals[i].
+  std::uint32_t RealMask = 0;
+  const double* Reals = nullptr;
   std::string_view operator[](std::int32_t i) const { return T[static_cast<std::size_t>(i)]; }
+  // Token i as a real: the value read ahead when there is one, else read now (and may throw).
+  double Real(std::int32_t i) const {
+    if ((RealMask >> i & 1) == 0)
+      return MyFunc::StrToFloatSafe(T[static_cast<std::size_t>(i)]);
+    return Reals[i];
+  }
 };
 
 // What ParseLine keeps from line to line: token bytes when some of a line's bytes are dropped,

@@ -1,0 +1,444 @@
+#include "ChunkedRead.h"
+
+#include "Model.h"
+#include "ReaderDetail.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <bit>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace JwwGaibu {
+
+namespace {
+
+constexpr std::size_t kDefaultChunkBytes = 128 * 1024;
+
+std::atomic<std::size_t> FixedChunkBytes{0};
+
+// One line that a rule takes, as the worker left it for the ordered pass.
+struct TLineRec {
+  std::uint32_t TokenAt;  // its first token in TChunk::Tokens
+  std::uint32_t RealAt;   // its first real in TChunk::Reals
+  std::uint32_t RealMask; // TTokens::RealMask
+  std::uint8_t Row;
+  std::uint8_t Count;
+};
+
+enum class TState : std::uint8_t { Free, Parsing, Ready };
+
+// Room that a slot keeps from chunk to chunk, so that the read allocates and faults in its
+// memory once rather than per chunk.
+struct TBuffer {
+  std::unique_ptr<char[]> Data;
+  std::size_t Capacity = 0;
+  // At least n bytes; what it held is kept only when keep is true.
+  char* Reserve(std::size_t n, bool keep) {
+    if (n > Capacity) {
+      auto wider = std::make_unique_for_overwrite<char[]>(n);
+      if (keep && Capacity > 0)
+        std::memcpy(wider.get(), Data.get(), Capacity);
+      Data = std::move(wider);
+      Capacity = n;
+    }
+    return Data.get();
+  }
+};
+
+// Whole lines of the file and what the worker made of them.
+struct TChunk {
+  TState State = TState::Free;
+  TBuffer Bytes;
+  std::size_t Size = 0;
+  // Lines cleaned of CR bytes and token bytes that differ from the line's: at most twice the
+  // chunk's bytes, so views into it never move.
+  TBuffer Room;
+  std::vector<TLineRec> Lines;
+  std::vector<std::string_view> Tokens;
+  std::vector<double> Reals;
+  std::array<std::uint32_t, kRuleRows + 1> RowCounts{};
+  bool EndMark = false; // a line beginning with 0x1A ends the file after Lines
+  std::exception_ptr Failure;
+
+  void Release() {
+    State = TState::Free;
+    Size = 0;
+    Lines.clear();
+    Tokens.clear();
+    Reals.clear();
+    RowCounts = {};
+    EndMark = false;
+    Failure = nullptr;
+  }
+};
+
+// Cuts the file into chunks of whole lines, in file order; each chunk ends after a LF, but the
+// last, which ends with the file.
+class TSplitter {
+public:
+  explicit TSplitter(FileIo::TFile& file) : File_(file) {}
+
+  // The next chunk of about want bytes (more when a line is longer); false at the end. After a
+  // read error the lines ended before it make the last chunk, and the next call throws.
+  bool Next(TChunk& c, std::size_t want) {
+    if (Failed_)
+      throw TReadError();
+    std::size_t cap = Carry_.size() + want;
+    char* bytes = c.Bytes.Reserve(cap, false);
+    if (!Carry_.empty())
+      std::memcpy(bytes, Carry_.data(), Carry_.size());
+    std::size_t size = Carry_.size();
+    Carry_.clear();
+    for (;;) {
+      const std::size_t got = Ended_ ? 0 : Read(bytes + size, cap - size);
+      const std::string_view fresh(bytes + size, got);
+      size += got;
+      if (Failed_) {
+        const std::size_t lf = std::string_view(bytes, size).rfind('\n');
+        if (lf == std::string_view::npos)
+          throw TReadError();
+        size = lf + 1;
+        break;
+      }
+      Ended_ = got == 0;
+      if (const std::size_t lf = fresh.rfind('\n'); lf != std::string_view::npos) {
+        const std::size_t end = static_cast<std::size_t>(fresh.data() - bytes) + lf + 1;
+        Carry_.assign(bytes + end, size - end);
+        size = end;
+        break;
+      }
+      if (Ended_)
+        break;
+      if (size == cap) { // a line longer than the room: twice the room, so long lines cost linear
+        cap *= 2;
+        bytes = c.Bytes.Reserve(cap, true);
+      }
+    }
+    if (size == 0)
+      return false;
+    c.Size = size;
+    return true;
+  }
+
+  // Raised for the read error once the lines before it are out.
+  struct TReadError {};
+
+private:
+  // Up to n bytes, fewer only at the end of the file or at a read error.
+  std::size_t Read(char* to, std::size_t n) {
+    std::size_t total = 0;
+    while (total < n) {
+      const std::ptrdiff_t got = File_.Read(to + total, n - total);
+      if (got < 0)
+        Failed_ = true;
+      if (got <= 0)
+        break;
+      total += static_cast<std::size_t>(got);
+    }
+    return total;
+  }
+
+  FileIo::TFile& File_;
+  std::string Carry_; // the start of a line that the last chunk could not end
+  bool Ended_ = false;
+  bool Failed_ = false;
+};
+
+// Splits the chunk into lines by the file's line rules, tokenizes them, keeps the lines a rule
+// takes and reads their reals; an overflowing real is left to the rule, which raises it in order.
+void ParseChunk(TChunk& c, TTokens& tk) {
+  char* room = c.Room.Reserve(2 * c.Size, false);
+  const char* p = c.Bytes.Data.get();
+  const char* const end = p + c.Size;
+  while (p != end) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+    const char* lineEnd = lf != nullptr ? lf : end;
+    std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+    p = lf != nullptr ? lf + 1 : end;
+    if (!line.empty() && line.front() == '\x1A') {
+      c.EndMark = true;
+      break;
+    }
+    if (!line.empty() && line.back() == '\r') // the CR of a CR LF line end
+      line.remove_suffix(1);
+    if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
+      char* w = room;
+      for (const char ch : line)
+        if (ch != '\r')
+          *w++ = ch;
+      line = std::string_view(room, static_cast<std::size_t>(w - room));
+      room = w;
+    }
+    if (TokenizeInto(line, room, tk))
+      room += line.size(); // the tokens live in the room: keep them
+    const std::int32_t row = DispatchRow(tk);
+    if (row < 1 || row > kRuleRows)
+      continue;
+    ++c.RowCounts[static_cast<std::size_t>(row)];
+    TLineRec rec{static_cast<std::uint32_t>(c.Tokens.size()),
+                 static_cast<std::uint32_t>(c.Reals.size()), 0, static_cast<std::uint8_t>(row),
+                 static_cast<std::uint8_t>(tk.Count)};
+    c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
+    const std::uint32_t inLine =
+        tk.Count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << tk.Count) - 1;
+    const std::uint32_t wanted = RowRealTokens(row) & inLine;
+    // A slot for every token up to the last one read, so that token i's value is at slot i.
+    c.Reals.resize(c.Reals.size() + static_cast<std::size_t>(std::bit_width(wanted)));
+    for (std::uint32_t mask = wanted; mask != 0; mask &= mask - 1) {
+      const int i = std::countr_zero(mask);
+      try {
+        c.Reals[rec.RealAt + static_cast<std::size_t>(i)] = MyFunc::StrToFloatSafe(tk[i]);
+        rec.RealMask |= std::uint32_t{1} << i;
+      } catch (const MyFunc::EFloatOverflow&) {
+      }
+    }
+    c.Lines.push_back(rec);
+  }
+}
+
+// The most records of each kind (the index of the model's kind codes) that the rows can add.
+std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRows + 1>& rows) {
+  std::array<std::int64_t, 16> k{};
+  k[kKindCircle] = rows[32];
+  k[kKindArc] = rows[33];
+  k[kKindText] = rows[34];
+  k[kKindDim] = rows[34];
+  k[kKindPoint] = rows[35];
+  k[kKindMarker] = rows[36];
+  k[kKindBlk] = rows[37];
+  k[kKindSolid2] = std::int64_t{rows[38]} + rows[39] + rows[40];
+  k[kKindSolid3] = std::int64_t{rows[39]} + rows[40];
+  k[kKindSolid4] = rows[40];
+  k[kKindSc] = rows[41];
+  k[kKindSe] = rows[42];
+  k[kKindSo] = rows[43];
+  k[kKindSg] = rows[44];
+  k[kKindLine] = rows[45];
+  return k;
+}
+
+// Room in the array for need records, reserved once for the whole file as far as the share read
+// so far tells: growing by copies would cost time and, while both copies live, memory.
+template <class T> void ReserveFor(std::vector<T>& array, std::int64_t need, double scale) {
+  if (need <= static_cast<std::int64_t>(array.capacity()))
+    return;
+  const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
+  // Whole blocks, as the block rule sizes the array, and the block the next record opens.
+  const std::int64_t blocks = (std::max(need, whole) + 999) / 1000 + 1;
+  array.reserve(static_cast<std::size_t>(blocks * 1000));
+}
+
+void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total) {
+  const std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
+  const double scale = through > 0 && total > through
+                           ? 1.05 * static_cast<double>(total) / static_cast<double>(through)
+                           : 1.0;
+  std::int64_t entities = 0;
+  for (const std::int64_t n : add)
+    entities += n;
+  ReserveFor(EntList, EntCount + entities, scale);
+  ReserveFor(Lines, LineCount + add[kKindLine], scale);
+  ReserveFor(Circles, CircleCount + add[kKindCircle], scale);
+  ReserveFor(Arcs, ArcCount + add[kKindArc], scale);
+  ReserveFor(Texts, TextCount + add[kKindText], scale);
+  ReserveFor(Points, PointCount + add[kKindPoint], scale);
+  ReserveFor(Markers, MarkerCount + add[kKindMarker], scale);
+  ReserveFor(Dims, DimCount + add[kKindDim], scale);
+  ReserveFor(Blocks, BlockCount + add[kKindBlk], scale);
+  ReserveFor(Solids2, Solid2Count + add[kKindSolid2], scale);
+  ReserveFor(Solids3, Solid3Count + add[kKindSolid3], scale);
+  ReserveFor(Solids4, Solid4Count + add[kKindSolid4], scale);
+  ReserveFor(Scs, ScCount + add[kKindSc], scale);
+  ReserveFor(Ses, SeCount + add[kKindSe], scale);
+  ReserveFor(Sos, SoCount + add[kKindSo], scale);
+  ReserveFor(Sgs, SgCount + add[kKindSg], scale);
+}
+
+void ApplyChunk(const TChunk& c, TTokens& tk) {
+  for (const TLineRec& r : c.Lines) {
+    for (std::int32_t i = r.Count; i < tk.Count; ++i)
+      tk.T[static_cast<std::size_t>(i)] = {};
+    std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count, tk.T.begin());
+    tk.Count = r.Count;
+    tk.RealMask = r.RealMask;
+    tk.Reals = c.Reals.data() + r.RealAt;
+    ApplyRow(r.Row, tk);
+  }
+}
+
+// The chunks in flight: workers read and parse ahead, at most Slots_.size() chunks beyond the
+// one the calling thread applies.
+class TPipeline {
+public:
+  TPipeline(FileIo::TFile& file, std::size_t slots, std::size_t chunkBytes)
+      : Splitter_(file), Slots_(slots), ChunkBytes_(chunkBytes) {}
+
+  void Work() {
+    TTokens tk;
+    std::unique_lock<std::mutex> lock(Lock_);
+    while (!Stop_ && !FileDone_)
+      if (!Produce(lock, tk))
+        HasRoom_.wait(lock);
+  }
+
+  void Stop() {
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      Stop_ = true;
+    }
+    HasRoom_.notify_all();
+  }
+
+  // Whether worker threads read chunks too; set before the first Wait.
+  bool Helped = false;
+
+  // The chunk of sequence number seq, parsed; null when the file has no such chunk.
+  TChunk* Wait(std::int64_t seq, TTokens& tk) {
+    std::unique_lock<std::mutex> lock(Lock_);
+    TChunk& c = Slot(seq);
+    for (;;) {
+      if (seq < NextRead_ && c.State == TState::Ready)
+        return &c;
+      if (seq >= NextRead_ && ReadFailure_)
+        std::rethrow_exception(ReadFailure_);
+      if (seq >= NextRead_ && FileDone_)
+        return nullptr;
+      // Alone it reads every chunk; with helpers, only the one it waits for when none has taken
+      // it yet: its rules are what the whole read waits for.
+      const bool itsOwn = !Helped || seq >= NextRead_;
+      if (!(itsOwn && Produce(lock, tk)))
+        HasNews_.wait(lock);
+    }
+  }
+
+  void Done(std::int64_t seq) {
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      Slot(seq).Release();
+      Applied_ = seq + 1;
+    }
+    HasRoom_.notify_one();
+  }
+
+private:
+  TChunk& Slot(std::int64_t seq) { return Slots_[static_cast<std::size_t>(seq) % Slots_.size()]; }
+
+  // Reads and parses the next chunk when the window has room for it, or finds the file's end;
+  // false when there was nothing to do.
+  bool Produce(std::unique_lock<std::mutex>& lock, TTokens& tk) {
+    if (Stop_ || FileDone_ || NextRead_ >= Applied_ + static_cast<std::int64_t>(Slots_.size()))
+      return false;
+    TChunk& c = Slot(NextRead_);
+    bool got = false;
+    try {
+      got = Splitter_.Next(c, ChunkBytes_);
+    } catch (...) {
+      ReadFailure_ = std::current_exception();
+    }
+    if (!got) {
+      FileDone_ = true;
+      HasNews_.notify_one();
+      HasRoom_.notify_all();
+      return true;
+    }
+    ++NextRead_;
+    c.State = TState::Parsing;
+    lock.unlock();
+    try {
+      ParseChunk(c, tk);
+    } catch (...) {
+      c.Failure = std::current_exception();
+    }
+    lock.lock();
+    c.State = TState::Ready;
+    HasNews_.notify_one(); // only the applying thread waits for chunks
+    return true;
+  }
+
+  std::mutex Lock_;
+  std::condition_variable HasRoom_; // workers wait here for a free slot
+  std::condition_variable HasNews_; // the applying thread waits here for its chunk
+  TSplitter Splitter_;
+  std::vector<TChunk> Slots_;
+  const std::size_t ChunkBytes_;
+  std::int64_t NextRead_ = 0; // chunks taken from the file
+  std::int64_t Applied_ = 0;  // chunks applied and released
+  bool FileDone_ = false;
+  bool Stop_ = false;
+  std::exception_ptr ReadFailure_;
+};
+
+// Stops and joins the workers however the reading ends.
+struct TWorkers {
+  TPipeline& Pipeline;
+  std::vector<std::thread> Threads;
+  ~TWorkers() {
+    Pipeline.Stop();
+    for (std::thread& t : Threads)
+      t.join();
+  }
+};
+
+} // namespace
+
+bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threads,
+                 std::size_t chunkBytes) {
+  const auto helpers = static_cast<std::size_t>(std::max(threads, 1) - 1);
+  TPipeline pipeline(file, 2 * helpers + 2, std::max<std::size_t>(chunkBytes, 1));
+  TWorkers workers{pipeline, {}};
+  for (std::size_t i = 0; i < helpers; ++i) {
+    try {
+      workers.Threads.emplace_back([&pipeline] { pipeline.Work(); });
+    } catch (const std::system_error&) { // no more threads to be had: go on with those there are
+      break;
+    }
+  }
+  pipeline.Helped = !workers.Threads.empty();
+  TTokens scratch;
+  TTokens tk;
+  std::uint64_t through = 0;
+  for (std::int64_t seq = 0;; ++seq) {
+    TChunk* c = nullptr;
+    try {
+      c = pipeline.Wait(seq, scratch);
+    } catch (const TSplitter::TReadError&) {
+      return false;
+    }
+    if (c == nullptr)
+      return true;
+    if (c->Failure)
+      std::rethrow_exception(c->Failure);
+    through += c->Size;
+    ReserveAhead(*c, through, sizeHint);
+    ApplyChunk(*c, tk);
+    if (c->EndMark)
+      return true;
+    pipeline.Done(seq);
+  }
+}
+
+std::size_t ReadChunkBytes() {
+  const std::size_t fixed = FixedChunkBytes.load(std::memory_order_relaxed);
+  return fixed > 0 ? fixed : kDefaultChunkBytes;
+}
+
+void SetReadChunkBytes(std::size_t bytes) {
+  FixedChunkBytes.store(bytes, std::memory_order_relaxed);
+}
+
+bool ReadChunkBytesFixed() {
+  return FixedChunkBytes.load(std::memory_order_relaxed) > 0;
+}
+
+} // namespace JwwGaibu

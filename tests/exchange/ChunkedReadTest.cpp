@@ -1,0 +1,159 @@
+// The chunked reader against the line-by-line reader: the same model and result at every thread
+// count and chunk size, wherever a chunk boundary falls.
+#include "ChunkedRead.h"
+#include "ExchangeFile.h"
+#include "ExchangeFileDetail.h"
+#include "Model.h"
+#include "ModelText.h"
+#include "ReaderDetail.h"
+#include "TempDir.h"
+#include "Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace JwwGaibu {
+namespace {
+
+struct TOutcome {
+  TReadResult Result;
+  std::string Model;
+};
+
+class ChunkedRead : public ::testing::Test {
+protected:
+  void TearDown() override {
+    SetThreadCount(0);
+    SetReadChunkBytes(0);
+  }
+
+  TOutcome LineByLine(const std::string& bytes) {
+    WriteBytes(Path_, bytes);
+    InitDrawing();
+    const TReadResult r = ReadExchangeLinesResult(Path_, ParseLine);
+    return {r, ModelText::Dump()};
+  }
+
+  TOutcome Chunked(const std::string& bytes, std::int32_t threads, std::size_t chunkBytes) {
+    WriteBytes(Path_, bytes);
+    SetThreadCount(threads);
+    SetReadChunkBytes(chunkBytes);
+    InitDrawing();
+    const TReadResult r = ReadExchangeFileResult(Path_);
+    return {r, ModelText::Dump()};
+  }
+
+  // Every thread count and chunk size gives what the line-by-line reader gives.
+  void ExpectSameEverywhere(const std::string& bytes) {
+    const TOutcome want = LineByLine(bytes);
+    for (const std::int32_t threads : {1, 2, 4, 7}) {
+      for (const std::size_t chunk :
+           {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
+        const TOutcome got = Chunked(bytes, threads, chunk);
+        EXPECT_EQ(got.Result, want.Result);
+        ASSERT_EQ(got.Model, want.Model);
+      }
+    }
+  }
+
+  TTempDir Dir_;
+  std::string Path_ = Dir_.File("JWC_TEMP.TXT");
+};
+
+// Lines of every family, with the byte-level oddities of the file: CR LF and lone LF, a CR
+// inside a line, tabs, quotes, double-byte characters whose second byte is a quote or a blank.
+constexpr std::string_view kMixed =
+    "hq\r\nfile=C:\\a b\\c.jww\r\nhk 1.5\nhs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\r\n"
+    "hzs 420 297\r\nhcw 1 2 3 4 5 6 7 8 9 10\r\nbz\r\nhn 1 2 3 4\r\nlgn 2 \x82\x22grp\r\n"
+    "lg2\r\nly3\r\nlc4\r\nlt5\r\nlw6\r\ncn\"$\x82\x6c\x82\x72 \x83\x53\r\ncn3\r\ncc2\r\nz1\r\n"
+    "pn7\r\n0 0 1.25 3.5\r\npl\r\n1 2 3 4\r\n5 6 7 8\r\n#\r\nmsg\r\n0 0 10 0\r\n"
+    "cs 5 1 1 0 \"10\r\nhp12 3 4\r\nhhp5\r\nci 1 2 3\r\nci 1 2 3 0 90 1 0\r\n"
+    "ch 1 2 1 0 \"a \x81\x40 text \"quoted\"\r\npt 1\t2\r\npt 1 2 1 0 -3\r\nBL 1 2 name\r\n"
+    "sl 0 0 1 1\r\nsl 0 0 1 1 2 0\r\nsl 0 0 1 0 1 1 0 1\r\nlc10 255\r\n"
+    "sc 1 2 3 4 5 6 7 8\r\nse 1 2 3 4 5 6 7 8\r\nso 1 2 3 4 5 6 7 8\r\nsg 1 2 3 4 5 6 7 8\r\n"
+    "a\rb\r\n\r\n   \r\n12345678901234567890.5 -0.000123456789012345678 1e-320 7\r\n"
+    "pt 1 2 \r\nhs 1 2 3\r\nPT 1 2\r\n\xE0\r\nci\x82\x0a 1 2 3\r\npt 9007199254740993 .5\r\n";
+
+TEST_F(ChunkedRead, MixedFileAtEveryThreadCountAndChunkSize) {
+  ExpectSameEverywhere(std::string(kMixed));
+}
+
+TEST_F(ChunkedRead, FileEndsInsideALine) {
+  for (const std::string_view tail : {"pt 1 2", "pt 1 2\r", "pt 1", "\r", "\x82"}) {
+    SCOPED_TRACE(tail);
+    ExpectSameEverywhere(std::string(kMixed) + std::string(tail));
+  }
+}
+
+TEST_F(ChunkedRead, EndMarkStopsAtItsLineWhereverAChunkBegins) {
+  for (const std::string_view end : {"\x1A", "\x1A\r\n", "\x1Apt 1 2\r\n", "\r\x1A\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(end)));
+    ExpectSameEverywhere("pt 1 2\r\n" + std::string(kMixed) + std::string(end) + "pt 3 4\r\n" +
+                         std::string(kMixed));
+  }
+}
+
+TEST_F(ChunkedRead, EmptyFileAndLineEndsOnly) {
+  for (const std::string_view bytes : {"", "\n", "\r\n", "\r\n\r\n\n", "\r", "\r\r\n"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    ExpectSameEverywhere(std::string(bytes));
+  }
+}
+
+// A line far longer than any chunk: a text of ten million bytes, kept to 255 of them.
+TEST_F(ChunkedRead, LineOfTenMegabytesAcrossManyChunks) {
+  const std::string text(10'000'000, 'x');
+  const std::string bytes = "pt 1 2\r\nch 1 2 1 0 \"" + text + "\r\npt 3 4\r\n" + text + "\r\n";
+  const TOutcome want = LineByLine(bytes);
+  for (const std::size_t chunk : {std::size_t{0}, std::size_t{4096}}) {
+    SCOPED_TRACE(chunk);
+    const TOutcome got = Chunked(bytes, 4, chunk);
+    EXPECT_EQ(got.Result, want.Result);
+    EXPECT_EQ(got.Model, want.Model);
+  }
+}
+
+// An overflow in any chunk stops the read at its own line: everything before it is kept, nothing
+// after it, whichever thread read its chunk and however far the others had read ahead.
+TEST_F(ChunkedRead, OverflowInChunkKStopsAtItsLine) {
+  constexpr std::int32_t kLines = 3000;
+  for (const std::int32_t at : {0, 1, 999, 2998, 2999}) {
+    std::string bytes;
+    for (std::int32_t i = 0; i < kLines; ++i)
+      bytes += i == at ? "pt 1 1e400\r\n" : "pt " + std::to_string(i) + " 0.5\r\n";
+    const TOutcome want = LineByLine(bytes);
+    ASSERT_EQ(want.Result, TReadResult::Incomplete);
+    for (const std::int32_t threads : {1, 4, 16}) {
+      for (const std::size_t chunk : {std::size_t{0}, std::size_t{13}, std::size_t{1000}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "line " << at << ", " << threads << " threads, chunks of " << chunk);
+        const TOutcome got = Chunked(bytes, threads, chunk);
+        EXPECT_EQ(got.Result, TReadResult::Incomplete);
+        EXPECT_EQ(PointCount, at);
+        ASSERT_EQ(got.Model, want.Model);
+      }
+    }
+  }
+}
+
+// A file above the size that starts threads, read with the default chunks.
+TEST_F(ChunkedRead, LargeFileOnAllThreadsAsOnOne) {
+  std::string bytes;
+  while (bytes.size() < 3 * kParallelMinBytes)
+    bytes += kMixed;
+  const TOutcome want = LineByLine(bytes);
+  for (const std::int32_t threads : {1, 4, kMaxThreads}) {
+    SCOPED_TRACE(threads);
+    SetThreadCount(threads);
+    WriteBytes(Path_, bytes);
+    InitDrawing();
+    EXPECT_EQ(ReadExchangeFileResult(Path_), want.Result);
+    ASSERT_EQ(ModelText::Dump(), want.Model);
+  }
+}
+
+} // namespace
+} // namespace JwwGaibu
