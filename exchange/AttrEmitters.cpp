@@ -1,4 +1,5 @@
 #include "EmitLine.h"
+#include "Emitter.h"
 #include "Model.h"
 #include "Writer.h"
 
@@ -15,12 +16,17 @@ bool TakeIfChanged(std::int32_t value, std::int32_t& cur, bool& fresh) {
   return true;
 }
 
-void OutHexAttr(std::string_view word, std::int32_t value) {
-  TEmitLine(word).Raw(MyFunc::FormatHex(value, 1)).Out();
+// Both build no line while only the state is followed.
+void OutHexAttr(TEmitter& e, std::string_view word, std::int32_t value) {
+  if (e.Out == nullptr)
+    return;
+  TEmitLine(word).Raw(MyFunc::FormatHex(value, 1)).Out(e);
 }
 
-void OutIntAttr(std::string_view word, std::int32_t value) {
-  TEmitLine(word).RawInt(value).Out();
+void OutIntAttr(TEmitter& e, std::string_view word, std::int32_t value) {
+  if (e.Out == nullptr)
+    return;
+  TEmitLine(word).RawInt(value).Out(e);
 }
 
 // Wraps rather than overflows for numbers near the top of the range.
@@ -44,45 +50,45 @@ std::int32_t MapLineType(std::int32_t n) {
   return n <= 18 ? n + 1 : AddWrapping(n, 12);
 }
 
-void PutLayerGroup(std::int32_t value) {
-  if (!TakeIfChanged(value, CurLayerGroup, FreshLayerGroup))
+void PutLayerGroup(TEmitter& e, std::int32_t value) {
+  if (!TakeIfChanged(value, e.LayerGroup, e.FreshLayerGroup))
     return;
-  OutHexAttr("lg", value);
-  FreshLayer = true;
+  OutHexAttr(e, "lg", value);
+  e.FreshLayer = true;
 }
 
-void PutLayer(std::int32_t value) {
-  if (TakeIfChanged(value, CurLayer, FreshLayer))
-    OutHexAttr("ly", value);
+void PutLayer(TEmitter& e, std::int32_t value) {
+  if (TakeIfChanged(value, e.Layer, e.FreshLayer))
+    OutHexAttr(e, "ly", value);
 }
 
-void PutLineColor(std::int32_t colour, std::int32_t mode) {
+void PutLineColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
   if (mode == 1)
     colour = MapLineColor(colour);
-  if (!TakeIfChanged(colour, CurLineColor, FreshLineColor))
+  if (!TakeIfChanged(colour, e.LineColor, e.FreshLineColor))
     return;
-  OutIntAttr("lc", colour);
-  FreshRgbColor = false;
+  OutIntAttr(e, "lc", colour);
+  e.FreshRgbColor = false;
 }
 
-void PutLineType(std::int32_t lineType, std::int32_t mode) {
+void PutLineType(TEmitter& e, std::int32_t lineType, std::int32_t mode) {
   if (mode == 1)
     lineType = MapLineType(lineType);
-  if (TakeIfChanged(lineType, CurLineType, FreshLineType))
-    OutIntAttr("lt", lineType);
+  if (TakeIfChanged(lineType, e.LineType, e.FreshLineType))
+    OutIntAttr(e, "lt", lineType);
 }
 
-void PutLineWidth(std::int32_t width) {
+void PutLineWidth(TEmitter& e, std::int32_t width) {
   if (width == -1)
     width = InitLineWidth;
   if (width < 0 || width > 30000)
     width = 0;
-  if (TakeIfChanged(width, CurLineWidth, FreshLineWidth))
-    OutIntAttr("lw", width);
+  if (TakeIfChanged(width, e.LineWidth, e.FreshLineWidth))
+    OutIntAttr(e, "lw", width);
 }
 
-void PutTextKind(std::int32_t kind, std::int32_t colour, std::int32_t mode, double width,
-                 double height, double spacing) {
+void PutTextKind(TEmitter& e, std::int32_t kind, std::int32_t colour, std::int32_t mode,
+                 double width, double height, double spacing) {
   if (mode == 1)
     colour = MapLineColor(colour);
   if (kind < 0 || kind > 10) {
@@ -94,74 +100,175 @@ void PutTextKind(std::int32_t kind, std::int32_t colour, std::int32_t mode, doub
       colour = InitTextColor;
     }
   }
-  const bool sizeChanged = kind == 0 && (width != CurTextWidth || height != CurTextHeight ||
-                                         spacing != CurTextSpacing || colour != CurTextColor);
-  if (!FreshTextKind && kind == CurTextKind && !sizeChanged)
+  const bool sizeChanged = kind == 0 && (width != e.TextWidth || height != e.TextHeight ||
+                                         spacing != e.TextSpacing || colour != e.TextColor);
+  if (!e.FreshTextKind && kind == e.TextKind && !sizeChanged)
     return;
   if (kind == 0) {
-    TEmitLine("cn0").Real(width).Real(height).Real(spacing).Real(static_cast<double>(colour)).Out();
-    CurTextWidth = width;
-    CurTextHeight = height;
-    CurTextSpacing = spacing;
-    CurTextColor = colour;
+    TEmitLine("cn0")
+        .Real(width)
+        .Real(height)
+        .Real(spacing)
+        .Real(static_cast<double>(colour))
+        .Out(e);
+    e.TextWidth = width;
+    e.TextHeight = height;
+    e.TextSpacing = spacing;
+    e.TextColor = colour;
   } else {
-    OutIntAttr("cn", kind);
+    OutIntAttr(e, "cn", kind);
   }
-  CurTextKind = kind;
-  FreshTextKind = false;
+  e.TextKind = kind;
+  e.FreshTextKind = false;
 }
 
-void PutTextCc(std::int32_t cc) {
+void PutTextCc(TEmitter& e, std::int32_t cc) {
   if (cc < 0 || cc > 8)
     cc = 0;
-  if (TakeIfChanged(cc, CurTextCc, FreshTextCc))
-    OutIntAttr("cc", cc);
+  if (TakeIfChanged(cc, e.TextCc, e.FreshTextCc))
+    OutIntAttr(e, "cc", cc);
 }
 
-void PutFontName(std::string_view name) {
+void PutFontName(TEmitter& e, std::string_view name) {
   if (name.empty() || name == "<>")
     name = InitFontName;
-  if (!FreshFontName && name == CurFontName)
+  if (!e.FreshFontName && name == e.FontName)
     return;
-  TEmitLine("cn\"$").Raw(name).Out();
-  // A line ending in a quote takes the next buffered line onto it in the file: give it an empty
-  // one, so the name keeps its quote and the next command keeps its own line.
-  if (OutLines.Last().ends_with('"'))
-    OutLine({});
-  CurFontName = name;
-  FreshFontName = false;
+  if (e.Out != nullptr) {
+    TEmitLine line("cn\"$");
+    line.Raw(name).Out(e);
+    // A line ending in a quote takes the next buffered line onto it in the file: give it an
+    // empty one, so the name keeps its quote and the next command keeps its own line.
+    if (line.View().substr(0, kMaxOutLineBytes).ends_with('"'))
+      e.Line({});
+  }
+  e.FontName = name;
+  e.FreshFontName = false;
 }
 
-void PutPointColor(std::int32_t colour, std::int32_t mode) {
+void PutPointColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
   if (mode == 1)
     colour = MapLineColor(colour);
-  if (TakeIfChanged(colour, CurPointColor, FreshPointColor))
-    OutIntAttr("pn", colour);
+  if (TakeIfChanged(colour, e.PointColor, e.FreshPointColor))
+    OutIntAttr(e, "pn", colour);
 }
 
-void PutRgbColor(std::int32_t rgb) {
+void PutRgbColor(TEmitter& e, std::int32_t rgb) {
   if (rgb < 0 || rgb > 0xFFFFFF)
     rgb = 0;
-  if (!FreshLineColor && CurLineColor == 10 && !FreshRgbColor && rgb == CurRgbColor)
+  if (!e.FreshLineColor && e.LineColor == 10 && !e.FreshRgbColor && rgb == e.RgbColor)
     return;
-  TEmitLine("lc10").Int(rgb).Out();
-  CurRgbColor = rgb;
-  FreshRgbColor = false;
-  CurLineColor = 10;
-  FreshLineColor = false;
+  TEmitLine("lc10").Int(rgb).Out(e);
+  e.RgbColor = rgb;
+  e.FreshRgbColor = false;
+  e.LineColor = 10;
+  e.FreshLineColor = false;
 }
 
-void PutZFlags(std::int32_t flags) {
+void PutZFlags(TEmitter& e, std::int32_t flags) {
   if (flags & 1)
-    OutLine("z1");
+    e.Line("z1");
   if (flags & 2)
-    OutLine("z2");
+    e.Line("z2");
   if (flags & 4)
-    OutLine("z3");
+    e.Line("z3");
   if ((flags & 8) && !(flags & 16))
-    OutLine("z4");
+    e.Line("z4");
   if (flags & 16)
-    OutLine("z5");
+    e.Line("z5");
+}
+
+TEmitter ModelEmitter() {
+  TEmitter e;
+  e.LayerGroup = CurLayerGroup;
+  e.Layer = CurLayer;
+  e.LineColor = CurLineColor;
+  e.LineType = CurLineType;
+  e.LineWidth = CurLineWidth;
+  e.TextKind = CurTextKind;
+  e.TextColor = CurTextColor;
+  e.TextCc = CurTextCc;
+  e.PointColor = CurPointColor;
+  e.RgbColor = CurRgbColor;
+  e.TextWidth = CurTextWidth;
+  e.TextHeight = CurTextHeight;
+  e.TextSpacing = CurTextSpacing;
+  e.FontName = CurFontName;
+  e.FreshLayerGroup = FreshLayerGroup;
+  e.FreshLayer = FreshLayer;
+  e.FreshLineColor = FreshLineColor;
+  e.FreshLineType = FreshLineType;
+  e.FreshLineWidth = FreshLineWidth;
+  e.FreshTextKind = FreshTextKind;
+  e.FreshTextCc = FreshTextCc;
+  e.FreshFontName = FreshFontName;
+  e.FreshPointColor = FreshPointColor;
+  e.FreshRgbColor = FreshRgbColor;
+  e.Out = &OutLines;
+  return e;
+}
+
+void KeepEmitter(const TEmitter& e) {
+  CurLayerGroup = e.LayerGroup;
+  CurLayer = e.Layer;
+  CurLineColor = e.LineColor;
+  CurLineType = e.LineType;
+  CurLineWidth = e.LineWidth;
+  CurTextKind = e.TextKind;
+  CurTextColor = e.TextColor;
+  CurTextCc = e.TextCc;
+  CurPointColor = e.PointColor;
+  CurRgbColor = e.RgbColor;
+  CurTextWidth = e.TextWidth;
+  CurTextHeight = e.TextHeight;
+  CurTextSpacing = e.TextSpacing;
+  CurFontName = e.FontName;
+  FreshLayerGroup = e.FreshLayerGroup;
+  FreshLayer = e.FreshLayer;
+  FreshLineColor = e.FreshLineColor;
+  FreshLineType = e.FreshLineType;
+  FreshLineWidth = e.FreshLineWidth;
+  FreshTextKind = e.FreshTextKind;
+  FreshTextCc = e.FreshTextCc;
+  FreshFontName = e.FreshFontName;
+  FreshPointColor = e.FreshPointColor;
+  FreshRgbColor = e.FreshRgbColor;
+  OutCount = OutLines.Count();
+}
+
+void PutLayerGroup(std::int32_t value) {
+  PutLayerGroup(TModelEmitter().Get(), value);
+}
+void PutLayer(std::int32_t value) {
+  PutLayer(TModelEmitter().Get(), value);
+}
+void PutLineColor(std::int32_t colour, std::int32_t mode) {
+  PutLineColor(TModelEmitter().Get(), colour, mode);
+}
+void PutLineType(std::int32_t lineType, std::int32_t mode) {
+  PutLineType(TModelEmitter().Get(), lineType, mode);
+}
+void PutLineWidth(std::int32_t width) {
+  PutLineWidth(TModelEmitter().Get(), width);
+}
+void PutTextKind(std::int32_t kind, std::int32_t colour, std::int32_t mode, double width,
+                 double height, double spacing) {
+  PutTextKind(TModelEmitter().Get(), kind, colour, mode, width, height, spacing);
+}
+void PutTextCc(std::int32_t cc) {
+  PutTextCc(TModelEmitter().Get(), cc);
+}
+void PutFontName(std::string_view name) {
+  PutFontName(TModelEmitter().Get(), name);
+}
+void PutPointColor(std::int32_t colour, std::int32_t mode) {
+  PutPointColor(TModelEmitter().Get(), colour, mode);
+}
+void PutRgbColor(std::int32_t rgb) {
+  PutRgbColor(TModelEmitter().Get(), rgb);
+}
+void PutZFlags(std::int32_t flags) {
+  PutZFlags(TModelEmitter().Get(), flags);
 }
 
 } // namespace JwwGaibu

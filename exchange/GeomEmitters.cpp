@@ -1,4 +1,5 @@
 #include "EmitLine.h"
+#include "Emitter.h"
 #include "Writer.h"
 
 #include <array>
@@ -17,10 +18,10 @@ std::string_view TextWord(std::int32_t textType) {
 }
 
 // The command line with its numbers, then the text on a buffered line of its own.
-void OutTextLines(std::string_view word, std::string_view text, double x, double y, double dx,
-                  double dy) {
-  TEmitLine(word).Real(x).Real(y).Real(dx).Real(dy).OpenQuote().Out();
-  OutLine(text);
+void OutTextLines(TEmitter& e, std::string_view word, std::string_view text, double x, double y,
+                  double dx, double dy) {
+  TEmitLine(word).Real(x).Real(y).Real(dx).Real(dy).OpenQuote().Out(e);
+  e.Line(text);
 }
 
 // The length of the dimension line to 8 decimals, halves upward.
@@ -31,38 +32,38 @@ double DimLength(double x1, double y1, double x2, double y2) {
 
 } // namespace
 
-void PutLineCoords(double x1, double y1, double x2, double y2) {
+void PutLineCoords(TEmitter& e, double x1, double y1, double x2, double y2) {
   if (!Coincide(x1, y1, x2, y2))
-    TEmitLine().Real(x1).Real(y1).Real(x2).Real(y2).Out();
+    TEmitLine().Real(x1).Real(y1).Real(x2).Real(y2).Out(e);
 }
 
-void PutPlStart() {
-  OutLine("pl");
+void PutPlStart(TEmitter& e) {
+  e.Line("pl");
 }
 
-void PutPlEnd() {
-  OutLine("#");
+void PutPlEnd(TEmitter& e) {
+  e.Line("#");
 }
 
-void PutPoint(double x, double y) {
-  TEmitLine("pt").Real(x).Real(y).Out();
+void PutPoint(TEmitter& e, double x, double y) {
+  TEmitLine("pt").Real(x).Real(y).Out(e);
 }
 
-void PutMarker(std::int32_t kind, double x, double y, double scale, double angle) {
+void PutMarker(TEmitter& e, std::int32_t kind, double x, double y, double scale, double angle) {
   if (kind < -7 || kind > 11)
     kind = -3;
   if (IsNearZero(scale))
     scale = 1;
-  TEmitLine("pt").Real(x).Real(y).Real(scale).Real(angle).Int(kind).Out();
+  TEmitLine("pt").Real(x).Real(y).Real(scale).Real(angle).Int(kind).Out(e);
 }
 
-void PutCircle(double cx, double cy, double r) {
+void PutCircle(TEmitter& e, double cx, double cy, double r) {
   if (!IsNotPositive(r))
-    TEmitLine("ci").Real(cx).Real(cy).Real(r).Out();
+    TEmitLine("ci").Real(cx).Real(cy).Real(r).Out(e);
 }
 
-void PutArc(double cx, double cy, double r, double startAngle, double endAngle, double flatness,
-            double tilt) {
+void PutArc(TEmitter& e, double cx, double cy, double r, double startAngle, double endAngle,
+            double flatness, double tilt) {
   if (IsNotPositive(r) || IsNearZero(flatness))
     return;
   TEmitLine("ci")
@@ -73,26 +74,57 @@ void PutArc(double cx, double cy, double r, double startAngle, double endAngle, 
       .Real(endAngle)
       .Real(flatness)
       .Real(tilt)
-      .Out();
+      .Out(e);
 }
 
-void PutText(std::int32_t textType, std::string_view text, double x, double y, double dx,
-             double dy) {
+void PutText(TEmitter& e, std::int32_t textType, std::string_view text, double x, double y,
+             double dx, double dy) {
   if ((IsNearZero(dx) && IsNearZero(dy)) || MyFunc::IsBlankText(text))
     return;
-  OutTextLines(TextWord(textType), text, x, y, dx, dy);
+  OutTextLines(e, TextWord(textType), text, x, y, dx, dy);
 }
 
-void PutDim(std::string_view text, double x1, double y1, double x2, double y2, double tx, double ty,
-            double tdx, double tdy) {
+void PutDim(TEmitter& e, std::string_view text, double x1, double y1, double x2, double y2,
+            double tx, double ty, double tdx, double tdy) {
   if (Coincide(x1, y1, x2, y2) || (IsNearZero(tdx) && IsNearZero(tdy)))
     return;
-  OutLine("msg");
-  TEmitLine().Real(x1).Real(y1).Real(x2).Real(y2).Out();
+  e.Line("msg");
+  TEmitLine().Real(x1).Real(y1).Real(x2).Real(y2).Out(e);
   TEmitLine length;
   if (MyFunc::IsBlankText(text))
     text = length.Real(DimLength(x1, y1, x2, y2)).View();
-  OutTextLines("cs", text, tx, ty, tdx, tdy);
+  OutTextLines(e, "cs", text, tx, ty, tdx, tdy);
+}
+
+void PutLineCoords(double x1, double y1, double x2, double y2) {
+  PutLineCoords(TModelEmitter().Get(), x1, y1, x2, y2);
+}
+void PutPlStart() {
+  PutPlStart(TModelEmitter().Get());
+}
+void PutPlEnd() {
+  PutPlEnd(TModelEmitter().Get());
+}
+void PutPoint(double x, double y) {
+  PutPoint(TModelEmitter().Get(), x, y);
+}
+void PutMarker(std::int32_t kind, double x, double y, double scale, double angle) {
+  PutMarker(TModelEmitter().Get(), kind, x, y, scale, angle);
+}
+void PutCircle(double cx, double cy, double r) {
+  PutCircle(TModelEmitter().Get(), cx, cy, r);
+}
+void PutArc(double cx, double cy, double r, double startAngle, double endAngle, double flatness,
+            double tilt) {
+  PutArc(TModelEmitter().Get(), cx, cy, r, startAngle, endAngle, flatness, tilt);
+}
+void PutText(std::int32_t textType, std::string_view text, double x, double y, double dx,
+             double dy) {
+  PutText(TModelEmitter().Get(), textType, text, x, y, dx, dy);
+}
+void PutDim(std::string_view text, double x1, double y1, double x2, double y2, double tx, double ty,
+            double tdx, double tdy) {
+  PutDim(TModelEmitter().Get(), text, x1, y1, x2, y2, tx, ty, tdx, tdy);
 }
 
 } // namespace JwwGaibu

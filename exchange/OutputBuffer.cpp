@@ -53,6 +53,25 @@ void TOutLines::Append(std::string_view text) {
   ++Count_;
 }
 
+void TOutLines::Adopt(TOutLines&& other) {
+  for (std::size_t c = 0; c < other.Chunks_.size(); ++c) {
+    const auto chunk = static_cast<std::uint32_t>(Chunks_.size());
+    const char* const begin = other.Chunks_[c].get();
+    const std::uint32_t used = other.ChunkUsed_[c];
+    // The blocks of 1000 count from this buffer's first line, not from other's.
+    for (std::uint32_t at = 0; at < used; at += 1u + static_cast<unsigned char>(begin[at])) {
+      if (Count_ % 1000 == 0)
+        BlockStarts_.emplace_back(chunk, at);
+      ++Count_;
+    }
+    Chunks_.push_back(std::move(other.Chunks_[c]));
+    ChunkUsed_.push_back(used);
+  }
+  if (other.Count_ > 0)
+    Last_ = other.Last_;
+  other.Clear();
+}
+
 void TOutLines::Clear() {
   std::vector<std::unique_ptr<char[]>>().swap(Chunks_);
   std::vector<std::uint32_t>().swap(ChunkUsed_);

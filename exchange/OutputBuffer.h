@@ -41,12 +41,14 @@ public:
     }
   }
 
-private:
-  friend void OutLine(std::string_view text);
-  friend void DiscardOutput();
+  // Appends the first 255 bytes of text; for the buffer OutLines, OutLine keeps OutCount.
   void Append(std::string_view text);
+  // Appends the lines of other, in order, and empties it; the chunks move, the bytes stay.
+  void Adopt(TOutLines&& other);
+  // Empties the buffer and releases its storage.
   void Clear();
 
+private:
   std::vector<std::unique_ptr<char[]>> Chunks_;
   std::vector<std::uint32_t> ChunkUsed_;
   // Chunk and offset of the first line of every block of 1000 lines.

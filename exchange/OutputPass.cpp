@@ -1,9 +1,14 @@
+#include "Emitter.h"
 #include "Model.h"
 #include "MyFunc.h"
 #include "OutputBuffer.h"
+#include "Threads.h"
 #include "Writer.h"
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <vector>
 
 namespace JwwGaibu {
 
@@ -28,45 +33,53 @@ std::int32_t Pick(std::int32_t newValue, std::int32_t own) {
   return newValue != kKeep ? newValue : own;
 }
 
+// False in a walk that only follows the state: it needs no geometry and no numbers.
+bool Drawing(const TEmitter& e) {
+  return e.Out != nullptr;
+}
+
 bool IsLayerNumber(std::int32_t n) {
   return n >= 0 && n <= 15;
 }
 
 // lg and ly, the start of every entity.
-void PutPlace(const TJwwEntAttr& a, std::int32_t newLayerGroup, std::int32_t newLayer) {
-  PutLayerGroup(IsLayerNumber(newLayerGroup) ? newLayerGroup : a.LayerGroup);
-  PutLayer(IsLayerNumber(newLayer) ? newLayer : a.Layer);
+void PutPlace(TEmitter& e, const TJwwEntAttr& a, std::int32_t newLayerGroup,
+              std::int32_t newLayer) {
+  PutLayerGroup(e, IsLayerNumber(newLayerGroup) ? newLayerGroup : a.LayerGroup);
+  PutLayer(e, IsLayerNumber(newLayer) ? newLayer : a.Layer);
 }
 
 // lg, ly, lc, lt and lw of the line-drawn kinds; the dimension takes lc, lt, lw from its line.
-void PutLineAttrs(const TJwwEntAttr& place, const TJwwEntAttr& line, std::int32_t newLayerGroup,
-                  std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
-                  std::int32_t newLineWidth) {
-  PutPlace(place, newLayerGroup, newLayer);
-  PutLineColor(Pick(newColor, line.Color), 0);
-  PutLineType(Pick(newLineType, line.LineType), 0);
-  PutLineWidth(Pick(newLineWidth, line.LineWidth));
+void PutLineAttrs(TEmitter& e, const TJwwEntAttr& place, const TJwwEntAttr& line,
+                  std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
+                  std::int32_t newLineType, std::int32_t newLineWidth) {
+  PutPlace(e, place, newLayerGroup, newLayer);
+  PutLineColor(e, Pick(newColor, line.Color), 0);
+  PutLineType(e, Pick(newLineType, line.LineType), 0);
+  PutLineWidth(e, Pick(newLineWidth, line.LineWidth));
 }
 
 // cn, cc and the font of a text or of a dimension's text.
-void PutTextAttrs(const TJwwEntText& t, std::int32_t newTextColor, std::int32_t newTextCc) {
+void PutTextAttrs(TEmitter& e, const TJwwEntText& t, std::int32_t newTextColor,
+                  std::int32_t newTextCc) {
   if (newTextColor == kKeep)
-    PutTextKind(t.TextKind, t.Color, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
+    PutTextKind(e, t.TextKind, t.Color, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
   else
-    PutTextKind(0, newTextColor, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
-  PutTextCc(Pick(newTextCc, t.TextCc));
-  PutFontName(t.FontName);
+    PutTextKind(e, 0, newTextColor, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
+  PutTextCc(e, Pick(newTextCc, t.TextCc));
+  PutFontName(e, t.FontName);
 }
 
 // lg, ly and the colour step of the solids: colour 10 goes out with its RGB value.
-void PutSolidAttrs(const TJwwEntAttr& a, std::int32_t rgbColor, std::int32_t newLayerGroup,
-                   std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
-  PutPlace(a, newLayerGroup, newLayer);
+void PutSolidAttrs(TEmitter& e, const TJwwEntAttr& a, std::int32_t rgbColor,
+                   std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
+                   std::int32_t newRgbColor) {
+  PutPlace(e, a, newLayerGroup, newLayer);
   const std::int32_t colour = Pick(newColor, a.Color);
   if (colour == kRgbLineColor)
-    PutRgbColor(newColor == kKeep ? rgbColor : newRgbColor);
+    PutRgbColor(e, newColor == kKeep ? rgbColor : newRgbColor);
   else
-    PutLineColor(colour, 0);
+    PutLineColor(e, colour, 0);
 }
 
 // The caption of the status control before the entity at position i.
@@ -84,17 +97,20 @@ void SetEscapeProbe(TEscapeProbe probe) {
   EscapeProbe = probe;
 }
 
-void WriteLineEnt(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
+namespace {
+
+void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
                   std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
                   std::int32_t newLineType, std::int32_t newLineWidth) {
   const TJwwEntLine& ln = At(Lines, index);
-  PutLineAttrs(ln, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+  PutLineAttrs(e, ln, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
   if (ln.PlGroup > 0 && ln.PlGroup != openPlGroup) {
-    PutPlStart();
+    PutPlStart(e);
     openPlGroup = ln.PlGroup;
   }
-  PutZFlags(ln.ZFlags);
-  PutLineCoords(ln.X1, ln.Y1, ln.X2, ln.Y2);
+  PutZFlags(e, ln.ZFlags);
+  if (Drawing(e))
+    PutLineCoords(e, ln.X1, ln.Y1, ln.X2, ln.Y2);
 
   const std::int32_t next = entPos + 1;
   const bool staysOpen = next < EntCount && At(EntList, next).Kind == kKindLine &&
@@ -103,123 +119,304 @@ void WriteLineEnt(std::int32_t index, std::int32_t entPos, std::int32_t& openPlG
   if (staysOpen)
     return;
   if (openPlGroup > 0)
-    PutPlEnd();
+    PutPlEnd(e);
   openPlGroup = 0;
 }
 
-void WriteCircleEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                    std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
+void WriteCircleEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
+                    std::int32_t newLineWidth) {
   const TJwwEntCircle& c = At(Circles, index);
-  PutLineAttrs(c, c, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-  PutZFlags(c.ZFlags);
-  PutCircle(c.Cx, c.Cy, c.R);
+  PutLineAttrs(e, c, c, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+  PutZFlags(e, c.ZFlags);
+  if (Drawing(e))
+    PutCircle(e, c.Cx, c.Cy, c.R);
 }
 
-void WriteArcEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+void WriteArcEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
   const TJwwEntArc& a = At(Arcs, index);
-  PutLineAttrs(a, a, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-  PutZFlags(a.ZFlags);
-  PutArc(a.Cx, a.Cy, a.R, a.StartAngle, a.EndAngle, a.Flatness, a.Tilt);
+  PutLineAttrs(e, a, a, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+  PutZFlags(e, a.ZFlags);
+  if (Drawing(e))
+    PutArc(e, a.Cx, a.Cy, a.R, a.StartAngle, a.EndAngle, a.Flatness, a.Tilt);
 }
 
-void WriteTextEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                  std::int32_t newTextColor, std::int32_t newTextCc) {
+void WriteTextEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                  std::int32_t newLayer, std::int32_t newTextColor, std::int32_t newTextCc) {
   const TJwwEntText& t = At(Texts, index);
-  PutPlace(t, newLayerGroup, newLayer);
-  PutTextAttrs(t, newTextColor, newTextCc);
-  PutZFlags(t.ZFlags);
-  PutText(t.TextType, t.Text, t.X, t.Y, t.Dx, t.Dy);
+  PutPlace(e, t, newLayerGroup, newLayer);
+  PutTextAttrs(e, t, newTextColor, newTextCc);
+  PutZFlags(e, t.ZFlags);
+  if (Drawing(e))
+    PutText(e, t.TextType, t.Text, t.X, t.Y, t.Dx, t.Dy);
 }
 
-void WritePointEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                   std::int32_t newColor, std::int32_t newLineWidth) {
+void WritePointEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                   std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineWidth) {
   const TJwwEntPoint& p = At(Points, index);
-  PutPlace(p, newLayerGroup, newLayer);
-  PutPointColor(Pick(newColor, p.Color), 0);
-  PutLineWidth(Pick(newLineWidth, p.LineWidth));
-  PutZFlags(p.ZFlags);
-  PutPoint(p.X, p.Y);
+  PutPlace(e, p, newLayerGroup, newLayer);
+  PutPointColor(e, Pick(newColor, p.Color), 0);
+  PutLineWidth(e, Pick(newLineWidth, p.LineWidth));
+  PutZFlags(e, p.ZFlags);
+  if (Drawing(e))
+    PutPoint(e, p.X, p.Y);
 }
 
-void WriteMarkerEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                    std::int32_t newColor, std::int32_t newLineWidth) {
+void WriteMarkerEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineWidth) {
   const TJwwEntMarker& m = At(Markers, index);
-  PutPlace(m, newLayerGroup, newLayer);
-  PutPointColor(Pick(newColor, m.Color), 0);
-  PutLineWidth(Pick(newLineWidth, m.LineWidth));
-  PutZFlags(m.ZFlags);
-  PutMarker(m.MarkKind, m.X, m.Y, m.Scale, m.Angle);
+  PutPlace(e, m, newLayerGroup, newLayer);
+  PutPointColor(e, Pick(newColor, m.Color), 0);
+  PutLineWidth(e, Pick(newLineWidth, m.LineWidth));
+  PutZFlags(e, m.ZFlags);
+  if (Drawing(e))
+    PutMarker(e, m.MarkKind, m.X, m.Y, m.Scale, m.Angle);
 }
 
-void WriteDimEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+void WriteDimEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
                  std::int32_t newTextColor, std::int32_t newTextCc) {
   const TJwwEntDim& d = At(Dims, index);
   const TJwwEntLine& ln = d.DimLine;
   const TJwwEntText& t = d.DimText;
-  PutLineAttrs(d, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-  PutTextAttrs(t, newTextColor, newTextCc);
-  PutZFlags(d.ZFlags);
-  PutDim(t.Text, ln.X1, ln.Y1, ln.X2, ln.Y2, t.X, t.Y, t.Dx, t.Dy);
+  PutLineAttrs(e, d, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+  PutTextAttrs(e, t, newTextColor, newTextCc);
+  PutZFlags(e, d.ZFlags);
+  if (Drawing(e))
+    PutDim(e, t.Text, ln.X1, ln.Y1, ln.X2, ln.Y2, t.X, t.Y, t.Dx, t.Dy);
+}
+
+void WriteSolid2Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor,
+                    std::int32_t newLineWidth) {
+  const TJwwEntSolid2& s = At(Solids2, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutLineWidth(e, Pick(newLineWidth, s.LineWidth));
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSolid2(e, s.X1, s.Y1, s.X2, s.Y2);
+}
+
+void WriteSolid3Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
+  const TJwwEntSolid3& s = At(Solids3, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSolid3(e, s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3);
+}
+
+void WriteSolid4Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
+                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
+  const TJwwEntSolid4& s = At(Solids4, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSolid4(e, s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3, s.X4, s.Y4);
+}
+
+void WriteScEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                std::int32_t newColor, std::int32_t newRgbColor) {
+  const TJwwEntSc& s = At(Scs, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSc(e, s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
+}
+
+void WriteSeEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
+  const TJwwEntSe& s = At(Ses, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutLineWidth(e, Pick(newLineWidth, s.LineWidth));
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSe(e, s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
+}
+
+void WriteSoEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                std::int32_t newColor, std::int32_t newRgbColor) {
+  const TJwwEntSo& s = At(Sos, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSo(e, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
+}
+
+void WriteSgEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                std::int32_t newColor, std::int32_t newRgbColor) {
+  const TJwwEntSg& s = At(Sgs, index);
+  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+  PutZFlags(e, s.ZFlags);
+  if (Drawing(e))
+    PutSg(e, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
+}
+
+} // namespace
+
+void WriteLineEnt(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
+                  std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
+                  std::int32_t newLineType, std::int32_t newLineWidth) {
+  WriteLineEnt(TModelEmitter().Get(), index, entPos, openPlGroup, newLayerGroup, newLayer, newColor,
+               newLineType, newLineWidth);
+}
+
+void WriteCircleEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                    std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
+  WriteCircleEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
+                 newLineWidth);
+}
+
+void WriteArcEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                 std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
+  WriteArcEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
+              newLineWidth);
+}
+
+void WriteTextEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                  std::int32_t newTextColor, std::int32_t newTextCc) {
+  WriteTextEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newTextColor, newTextCc);
+}
+
+void WritePointEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                   std::int32_t newColor, std::int32_t newLineWidth) {
+  WritePointEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineWidth);
+}
+
+void WriteMarkerEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                    std::int32_t newColor, std::int32_t newLineWidth) {
+  WriteMarkerEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineWidth);
+}
+
+void WriteDimEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                 std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
+                 std::int32_t newTextColor, std::int32_t newTextCc) {
+  WriteDimEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
+              newLineWidth, newTextColor, newTextCc);
 }
 
 void WriteSolid2Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  const TJwwEntSolid2& s = At(Solids2, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutLineWidth(Pick(newLineWidth, s.LineWidth));
-  PutZFlags(s.ZFlags);
-  PutSolid2(s.X1, s.Y1, s.X2, s.Y2);
+  WriteSolid2Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor,
+                 newLineWidth);
 }
 
 void WriteSolid3Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSolid3& s = At(Solids3, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutZFlags(s.ZFlags);
-  PutSolid3(s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3);
+  WriteSolid3Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSolid4Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSolid4& s = At(Solids4, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutZFlags(s.ZFlags);
-  PutSolid4(s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3, s.X4, s.Y4);
+  WriteSolid4Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteScEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSc& s = At(Scs, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutZFlags(s.ZFlags);
-  PutSc(s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
+  WriteScEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSeEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  const TJwwEntSe& s = At(Ses, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutLineWidth(Pick(newLineWidth, s.LineWidth));
-  PutZFlags(s.ZFlags);
-  PutSe(s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
+  WriteSeEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor,
+             newLineWidth);
 }
 
 void WriteSoEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSo& s = At(Sos, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutZFlags(s.ZFlags);
-  PutSo(s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
+  WriteSoEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSgEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSg& s = At(Sgs, index);
-  PutSolidAttrs(s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutZFlags(s.ZFlags);
-  PutSg(s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
+  WriteSgEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+}
+
+namespace {
+
+// The overrides of one pass.
+struct TOverrides {
+  std::int32_t LayerGroup, Layer, Color, LineType, LineWidth, TextColor, TextCc, RgbColor;
+};
+
+// The entity at position i of the order list through the writer of its kind.
+void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TOverrides& o) {
+  const TJwwEntRef& ref = At(EntList, i);
+  const std::int32_t n = ref.Index;
+  switch (ref.Kind) {
+  case kKindLine:
+    WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+    break;
+  case kKindCircle:
+    WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+    break;
+  case kKindArc:
+    WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+    break;
+  case kKindText:
+    WriteTextEnt(e, n, o.LayerGroup, o.Layer, o.TextColor, o.TextCc);
+    break;
+  case kKindPoint:
+    WritePointEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
+    break;
+  case kKindMarker:
+    WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
+    break;
+  case kKindDim:
+    WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth, o.TextColor,
+                o.TextCc);
+    break;
+  case kKindSolid2:
+    WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
+    break;
+  case kKindSolid3:
+    WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+    break;
+  case kKindSolid4:
+    WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+    break;
+  case kKindSc:
+    WriteScEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+    break;
+  case kKindSe:
+    WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
+    break;
+  case kKindSo:
+    WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+    break;
+  case kKindSg:
+    WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+    break;
+  default: // taken out, blocks, unknown codes
+    break;
+  }
+}
+
+// Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.
+constexpr std::int32_t kMinPieceEntries = 2000;
+
+std::atomic<std::int32_t> FixedPieceEntries{0};
+
+// A stretch of the order list, written on some thread from the writer's state at its start.
+struct TPiece {
+  std::int32_t Begin = 0, End = 0;
+  TEmitter Start;
+  std::int32_t OpenPlGroup = 0;
+  TOutLines Lines;
+};
+
+std::int32_t PieceEntries(std::int32_t count, std::int32_t threads) {
+  if (const std::int32_t fixed = FixedPieceEntries.load(std::memory_order_relaxed); fixed > 0)
+    return fixed;
+  // A few pieces a thread, so that one slow piece does not hold the others up.
+  return std::max(kMinPieceEntries, count / (4 * threads) + 1);
+}
+
+} // namespace
+
+void SetPassPieceEntries(std::int32_t entries) {
+  FixedPieceEntries.store(std::max(entries, 0), std::memory_order_relaxed);
 }
 
 void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
@@ -227,69 +424,51 @@ void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t ne
               std::int32_t newTextCc, std::int32_t newRgbColor, TStatusControl* statusControl) {
   if (BzFlag)
     OutLine("bz");
-  std::int32_t openPlGroup = 0;
+  const TOverrides o{newLayerGroup, newLayer,     newColor,  newLineType,
+                     newLineWidth,  newTextColor, newTextCc, newRgbColor};
   const std::int32_t count = EntCount;
+  const std::int32_t threads =
+      count < kMinPieceEntries && FixedPieceEntries.load() == 0 ? 1 : ThreadCount();
+  const std::int32_t pieceEntries = threads > 1 ? PieceEntries(count, threads) : count + 1;
+  TModelEmitter model;
+  TEmitter& e = model.E;
+  // On one thread the walk writes; on more it follows the state only, leaves the writing of each
+  // piece to the threads and keeps the state at its start. Either way the checks are this
+  // thread's, in order, before the entry at every hundredth position.
+  std::vector<TPiece> pieces;
+  if (threads > 1)
+    e.Out = nullptr;
+  std::int32_t openPlGroup = 0;
+  bool aborted = false;
   for (std::int32_t i = 0; i < count; ++i) {
     if (i % kPollEvery == 0) {
       if (statusControl != nullptr)
         statusControl->SetCaptionNow(ProgressCaption(i));
       if (EscapeHeld()) {
-        DiscardOutput();
+        aborted = true;
         break;
       }
     }
-    const TJwwEntRef& ref = At(EntList, i);
-    const std::int32_t n = ref.Index;
-    switch (ref.Kind) {
-    case kKindLine:
-      WriteLineEnt(n, i, openPlGroup, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-      break;
-    case kKindCircle:
-      WriteCircleEnt(n, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-      break;
-    case kKindArc:
-      WriteArcEnt(n, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-      break;
-    case kKindText:
-      WriteTextEnt(n, newLayerGroup, newLayer, newTextColor, newTextCc);
-      break;
-    case kKindPoint:
-      WritePointEnt(n, newLayerGroup, newLayer, newColor, newLineWidth);
-      break;
-    case kKindMarker:
-      WriteMarkerEnt(n, newLayerGroup, newLayer, newColor, newLineWidth);
-      break;
-    case kKindDim:
-      WriteDimEnt(n, newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor,
-                  newTextCc);
-      break;
-    case kKindSolid2:
-      WriteSolid2Ent(n, newLayerGroup, newLayer, newColor, newRgbColor, newLineWidth);
-      break;
-    case kKindSolid3:
-      WriteSolid3Ent(n, newLayerGroup, newLayer, newColor, newRgbColor);
-      break;
-    case kKindSolid4:
-      WriteSolid4Ent(n, newLayerGroup, newLayer, newColor, newRgbColor);
-      break;
-    case kKindSc:
-      WriteScEnt(n, newLayerGroup, newLayer, newColor, newRgbColor);
-      break;
-    case kKindSe:
-      WriteSeEnt(n, newLayerGroup, newLayer, newColor, newRgbColor, newLineWidth);
-      break;
-    case kKindSo:
-      WriteSoEnt(n, newLayerGroup, newLayer, newColor, newRgbColor);
-      break;
-    case kKindSg:
-      WriteSgEnt(n, newLayerGroup, newLayer, newColor, newRgbColor);
-      break;
-    default: // taken out, blocks, unknown codes
-      break;
-    }
+    if (threads > 1 && i % pieceEntries == 0)
+      pieces.push_back({i, std::min(count, i + pieceEntries), e, openPlGroup, {}});
+    WriteEntry(e, i, openPlGroup, o);
   }
-  PutLayerGroup(InitLayerGroup);
-  PutLayer(InitLayer);
+  e.Out = &OutLines;
+  if (aborted) {
+    DiscardOutput();
+  } else {
+    RunParallel(threads, static_cast<std::int32_t>(pieces.size()), [&](std::int32_t k) {
+      TPiece& p = pieces[static_cast<std::size_t>(k)];
+      TEmitter pe = p.Start;
+      pe.Out = &p.Lines;
+      for (std::int32_t i = p.Begin; i < p.End; ++i)
+        WriteEntry(pe, i, p.OpenPlGroup, o);
+    });
+    for (TPiece& p : pieces)
+      OutLines.Adopt(std::move(p.Lines));
+  }
+  PutLayerGroup(e, InitLayerGroup);
+  PutLayer(e, InitLayer);
 }
 
 } // namespace JwwGaibu

@@ -3,10 +3,12 @@
 // point; and it must be the same at one thread and at four, to the model, the captions and the
 // byte, with Escape held at any check.
 #include "ChunkedRead.h"
+#include "Emitter.h"
 #include "FuzzSupport.h"
 #include "JwwGaibu.h"
 #include "MarkerConversion.h"
 #include "ModelText.h"
+#include "PassRecorder.h"
 #include "Threads.h"
 
 #include <algorithm>
@@ -40,25 +42,8 @@ std::string_view WithoutClosing(std::string_view file) {
   return file;
 }
 
-// Every caption the pass shows and every Escape probe, in order.
-class TRecorder : public JwwGaibu::TStatusControl {
-public:
-  void SetCaptionNow(std::string_view text) override {
-    Events.append(text);
-    Events += '\n';
-  }
-  std::string Events;
-};
-
-TRecorder* Recorder = nullptr;
-std::int32_t Probes = 0;
-std::int32_t EscapeAt = 0; // the probe, from 1, that finds Escape held; 0 for none
-
-bool ProbeEscape() {
-  const bool held = ++Probes == EscapeAt;
-  Recorder->Events += held ? "escape\n" : "probe\n";
-  return held;
-}
+// The probe, from 1, that finds Escape held; 0 for none.
+std::int32_t EscapeAt = 0;
 
 struct TSeen {
   std::string Model; // after reading
@@ -68,13 +53,11 @@ struct TSeen {
 
 // The dialog's run with its status line, at the given threads and chunk bytes (0: the default).
 TSeen RunRecorded(const std::string& in, const std::string& out, std::int32_t threads,
-                  std::size_t chunkBytes) {
+                  std::size_t chunkBytes, std::int32_t pieceEntries) {
   JwwGaibu::SetThreadCount(threads);
   JwwGaibu::SetReadChunkBytes(chunkBytes);
-  TRecorder recorder;
-  Recorder = &recorder;
-  Probes = 0;
-  JwwGaibu::SetEscapeProbe(ProbeEscape);
+  JwwGaibu::SetPassPieceEntries(pieceEntries);
+  PassRecorder::TRecorder recorder(EscapeAt);
   TSeen seen;
   JwwGaibu::InitDrawing();
   JwwGaibu::ReadExchangeFile(in);
@@ -83,9 +66,9 @@ TSeen RunRecorded(const std::string& in, const std::string& out, std::int32_t th
   MarkerConversion::RunOkConversion(-3, 1.0, &recorder);
   Check(JwwGaibu::WriteExchangeFile(out), "WriteExchangeFile failed");
   JwwGaibu::FreeDrawing();
-  JwwGaibu::SetEscapeProbe(nullptr);
   JwwGaibu::SetThreadCount(0);
   JwwGaibu::SetReadChunkBytes(0);
+  JwwGaibu::SetPassPieceEntries(0);
   seen.Events = std::move(recorder.Events);
   seen.File = ReadBytes(out);
   return seen;
@@ -95,10 +78,11 @@ void CheckThreadsAgree(const std::uint8_t* data, std::size_t size, const std::st
                        const std::string& out) {
   // Escape at one of the first checks, or at none, chosen by the input's last byte.
   EscapeAt = size == 0 ? 0 : data[size - 1] % 8;
-  const TSeen one = RunRecorded(in, out, 1, 0);
-  // Chunks small enough that even a short input makes several.
+  const TSeen one = RunRecorded(in, out, 1, 0, 0);
+  // Chunks and pieces small enough that even a short input makes several.
   const std::size_t chunk = std::max<std::size_t>(1, size / 6 + (size > 0 ? data[0] % 16 : 0));
-  const TSeen four = RunRecorded(in, out, 4, chunk);
+  const std::int32_t piece = 1 + (size > 1 ? data[1] % 8 : 0);
+  const TSeen four = RunRecorded(in, out, 4, chunk, piece);
   Check(four.Model == one.Model, "four threads read another model than one", four.Model);
   Check(four.Events == one.Events, "four threads show other captions than one", four.Events);
   Check(four.File == one.File, "four threads write other bytes than one", four.File);

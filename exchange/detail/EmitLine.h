@@ -1,6 +1,7 @@
 // Building one output line in place, and the writer's tolerance tests; private to the writer.
 #pragma once
 
+#include "Emitter.h"
 #include "MyFunc.h"
 #include "OutputBuffer.h"
 #include "Writer.h"
@@ -42,7 +43,7 @@ public:
   TEmitLine& OpenQuote() { return Raw(" \""); }
 
   std::string_view View() const { return {Buf_, static_cast<std::size_t>(End_ - Buf_)}; }
-  void Out() const { OutLine(View()); }
+  void Out(TEmitter& e) const { e.Line(View()); }
 
 private:
   // Ample for the longest line built: a word and nine numbers, or a word and a 255-byte name.

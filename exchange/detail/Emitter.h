@@ -1,0 +1,90 @@
+// The writer's state as one value: the attributes last written, the fresh flags and where the
+// lines go, so that pieces of one pass can be written side by side; private to the writer.
+#pragma once
+
+#include "OutputBuffer.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace JwwGaibu {
+
+struct TEmitter {
+  std::int32_t LayerGroup = 0, Layer = 0, LineColor = 0, LineType = 0, LineWidth = 0, TextKind = 0,
+               TextColor = 0, TextCc = 0, PointColor = 0, RgbColor = 0;
+  double TextWidth = 0, TextHeight = 0, TextSpacing = 0;
+  std::string FontName;
+  bool FreshLayerGroup = true, FreshLayer = true, FreshLineColor = true, FreshLineType = true,
+       FreshLineWidth = true, FreshTextKind = true, FreshTextCc = true, FreshFontName = true,
+       FreshPointColor = true, FreshRgbColor = true;
+  // Where the lines go; null while only the state is followed.
+  TOutLines* Out = nullptr;
+
+  void Line(std::string_view text) const {
+    if (Out != nullptr)
+      Out->Append(text);
+  }
+};
+
+// The model's current attributes and fresh flags, writing into the output buffer.
+TEmitter ModelEmitter();
+
+// Puts the state back into the model's variables and publishes the output buffer's count.
+void KeepEmitter(const TEmitter& e);
+
+// The model's state for one emitter call of the public interface, put back when it ends.
+class TModelEmitter {
+public:
+  TModelEmitter() : E(ModelEmitter()) {}
+  ~TModelEmitter() { KeepEmitter(E); }
+  TModelEmitter(const TModelEmitter&) = delete;
+  TModelEmitter& operator=(const TModelEmitter&) = delete;
+  TEmitter& Get() { return E; }
+  TEmitter E;
+};
+
+// Pieces of this many entries for any pass, however short (tests); 0 goes back to the default,
+// under which a short pass runs on one thread.
+void SetPassPieceEntries(std::int32_t entries);
+
+void PutLayerGroup(TEmitter& e, std::int32_t value);
+void PutLayer(TEmitter& e, std::int32_t value);
+void PutLineColor(TEmitter& e, std::int32_t colour, std::int32_t mode);
+void PutLineType(TEmitter& e, std::int32_t lineType, std::int32_t mode);
+void PutLineWidth(TEmitter& e, std::int32_t width);
+void PutTextKind(TEmitter& e, std::int32_t kind, std::int32_t colour, std::int32_t mode,
+                 double width, double height, double spacing);
+void PutTextCc(TEmitter& e, std::int32_t cc);
+void PutFontName(TEmitter& e, std::string_view name);
+void PutPointColor(TEmitter& e, std::int32_t colour, std::int32_t mode);
+void PutRgbColor(TEmitter& e, std::int32_t rgb);
+void PutZFlags(TEmitter& e, std::int32_t flags);
+
+// The geometry and solid emitters write nothing while only the state is followed.
+void PutLineCoords(TEmitter& e, double x1, double y1, double x2, double y2);
+void PutPlStart(TEmitter& e);
+void PutPlEnd(TEmitter& e);
+void PutPoint(TEmitter& e, double x, double y);
+void PutMarker(TEmitter& e, std::int32_t kind, double x, double y, double scale, double angle);
+void PutCircle(TEmitter& e, double cx, double cy, double r);
+void PutArc(TEmitter& e, double cx, double cy, double r, double startAngle, double endAngle,
+            double flatness, double tilt);
+void PutText(TEmitter& e, std::int32_t textType, std::string_view text, double x, double y,
+             double dx, double dy);
+void PutDim(TEmitter& e, std::string_view text, double x1, double y1, double x2, double y2,
+            double tx, double ty, double tdx, double tdy);
+void PutSolid2(TEmitter& e, double x1, double y1, double x2, double y2);
+void PutSolid3(TEmitter& e, double x1, double y1, double x2, double y2, double x3, double y3);
+void PutSolid4(TEmitter& e, double x1, double y1, double x2, double y2, double x3, double y3,
+               double x4, double y4);
+void PutSc(TEmitter& e, std::int32_t code, double v1, double v2, double v3, double v4, double v5,
+           double v6, double v7);
+void PutSe(TEmitter& e, std::int32_t code, double v1, double v2, double v3, double v4, double v5,
+           double v6, double v7);
+void PutSo(TEmitter& e, double v1, double v2, double v3, double v4, double v5, double v6, double v7,
+           double v8);
+void PutSg(TEmitter& e, double v1, double v2, double v3, double v4, double v5, double v6, double v7,
+           double v8);
+
+} // namespace JwwGaibu

@@ -1,0 +1,117 @@
+// The output pass in pieces on several threads against the pass on one: the same lines, the same
+// captions and Escape probes, the same writer state afterwards, with Escape held at any check.
+#include "Emitter.h"
+#include "ExchangeFile.h"
+#include "Model.h"
+#include "ModelText.h"
+#include "OutputBuffer.h"
+#include "PassRecorder.h"
+#include "TempDir.h"
+#include "Threads.h"
+#include "Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace JwwGaibu {
+namespace {
+
+struct TPassSeen {
+  std::string Lines;
+  std::int32_t Count;
+  std::string Events;
+  std::string State;
+};
+
+class ParallelPass : public ::testing::Test {
+protected:
+  void TearDown() override {
+    SetThreadCount(0);
+    SetPassPieceEntries(0);
+  }
+
+  // Reads the bytes, queues "hd" and runs the pass with the overrides.
+  TPassSeen Run(const std::string& bytes, std::int32_t threads, std::int32_t pieceEntries,
+                std::int32_t newColor, std::int32_t newTextColor, std::int32_t escapeAt = 0) {
+    WriteBytes(Path_, bytes);
+    InitDrawing();
+    ReadExchangeFile(Path_);
+    ResetOutputState();
+    OutLine("hd");
+    SetThreadCount(threads);
+    SetPassPieceEntries(pieceEntries);
+    PassRecorder::TRecorder recorder(escapeAt);
+    WriteAll(-1, -1, newColor, -1, -1, newTextColor, -1, 65280, &recorder);
+    TPassSeen seen{{}, OutCount, std::move(recorder.Events), ModelText::Dump()};
+    OutLines.ForEach([&](std::string_view line) {
+      seen.Lines.append(line);
+      seen.Lines += '\n';
+    });
+    return seen;
+  }
+
+  TTempDir Dir_;
+  std::string Path_ = Dir_.File("JWC_TEMP.TXT");
+};
+
+// Entities of every kind with attributes that change now and then, polylines that run across
+// piece boundaries, texts with fonts ending in a quote, dimensions: 1,000 entities and more.
+std::string Drawing() {
+  std::string s = "bz\r\n";
+  for (int i = 0; i < 120; ++i) {
+    const std::string n = std::to_string(i);
+    s += "lg" + std::string(1, "0123456789ABCDEF"[i % 16]) + "\r\nly" + std::to_string(i % 3) +
+         "\r\n";
+    s += i % 7 == 0 ? "lc10 " + n + "\r\n" : "lc" + std::to_string(i % 5) + "\r\n";
+    s += "lw" + std::to_string(i % 4) + "\r\nz" + std::to_string(1 + i % 5) + "\r\n";
+    s += "pl\r\n0 0 " + n + " 1\r\n" + n + " 1 2 3\r\n2 3 4 " + n + ".5\r\n#\r\n";
+    s += "ci 1 2 " + n + ".25\r\nci 1 2 3 0 90 1 " + n + "\r\npt " + n + " 2\r\n";
+    s += "cn" + std::to_string(i % 11) + "\r\ncn\"$font" + (i % 9 == 0 ? "\"" : n) + "\r\n";
+    s += "ch 1 2 1 0 \"text " + n + "\r\npt 1 " + n + " 2 0 -" + std::to_string(1 + i % 7) + "\r\n";
+    s += "msg\r\n0 0 " + n + " 0\r\ncs 5 1 1 0 \"\r\nsl 0 0 " + n + " 1\r\n";
+    s += "sl 0 0 1 1 " + n + " 0\r\nsc 1 2 3 4 5 6 7 100\r\nso 1 2 3 4 5 6 7 1\r\n";
+  }
+  return s;
+}
+
+TEST_F(ParallelPass, PiecesOnManyThreadsWriteWhatOneThreadWrites) {
+  const std::string bytes = Drawing();
+  struct Case {
+    std::int32_t NewColor, NewTextColor;
+  };
+  constexpr Case kOverrides[] = {{-1, -1}, {10, 5}, {3, -1}};
+  for (const Case& o : kOverrides) {
+    const TPassSeen want = Run(bytes, 1, 0, o.NewColor, o.NewTextColor);
+    ASSERT_GT(want.Count, 2000);
+    for (const std::int32_t threads : {2, 4, 16}) {
+      for (const std::int32_t piece : {1, 2, 3, 99, 100, 101, 777}) {
+        SCOPED_TRACE(testing::Message() << o.NewColor << "/" << o.NewTextColor << ", " << threads
+                                        << " threads, pieces of " << piece);
+        const TPassSeen got = Run(bytes, threads, piece, o.NewColor, o.NewTextColor);
+        EXPECT_EQ(got.Count, want.Count);
+        EXPECT_EQ(got.Events, want.Events);
+        EXPECT_EQ(got.State, want.State);
+        ASSERT_EQ(got.Lines, want.Lines);
+      }
+    }
+  }
+}
+
+TEST_F(ParallelPass, EscapeAtAnyCheckGivesTheBytesOfOneThread) {
+  const std::string bytes = Drawing();
+  for (const std::int32_t at : {1, 2, 7, 15, 16}) {
+    const TPassSeen want = Run(bytes, 1, 0, -1, -1, at);
+    for (const std::int32_t piece : {1, 50, 100}) {
+      SCOPED_TRACE(testing::Message() << "Escape at check " << at << ", pieces of " << piece);
+      const TPassSeen got = Run(bytes, 4, piece, -1, -1, at);
+      EXPECT_EQ(got.Events, want.Events);
+      EXPECT_EQ(got.State, want.State);
+      ASSERT_EQ(got.Lines, want.Lines);
+    }
+  }
+}
+
+} // namespace
+} // namespace JwwGaibu
