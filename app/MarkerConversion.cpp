@@ -9,9 +9,12 @@ using namespace JwwGaibu;
 
 namespace {
 
+// A phase with one caption: it is the phase's last.
 void Show(TStatusControl* status, std::string_view caption) {
-  if (status != nullptr)
-    status->SetCaptionNow(caption);
+  if (status == nullptr)
+    return;
+  status->SetCaptionNow(caption);
+  status->EndOfPhase();
 }
 
 } // namespace

@@ -82,7 +82,7 @@ TForm1::TForm1() {
 
   OnShow = [this] { FormShow(); };
   OnClose = [this] { FormClose(); };
-  JwwGaibu::SetEscapeProbe(&Forms::EscapeHeld);
+  JwwGaibu::SetEscapeProbe(&TEscapeCache::Held);
 }
 
 void TForm1::FormShow() {
@@ -126,7 +126,8 @@ void TForm1::Button1Click() {
     break;
   }
   State = TState::Converting;
-  MarkerConversion::RunOkConversion(markKind, scale, &Label1);
+  TEscapeCache::Begin();
+  MarkerConversion::RunOkConversion(markKind, scale, &Status);
   Close();
 }
 

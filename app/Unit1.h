@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Forms.h"
+#include "ThrottledStatus.h"
 
 class TForm1 : public Forms::TForm {
 public:
@@ -29,6 +30,7 @@ public:
   void Button2Click();
 
 private:
+  TThrottledStatus Status{Label1};
   // Input after the close (a second click, a late Escape) finds the state Closed and does nothing.
   enum class TState { Starting, Waiting, Converting, Closed };
   TState State = TState::Starting;

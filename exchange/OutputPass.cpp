@@ -467,6 +467,8 @@ void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t ne
     for (TPiece& p : pieces)
       OutLines.Adopt(std::move(p.Lines));
   }
+  if (statusControl != nullptr)
+    statusControl->EndOfPhase();
   PutLayerGroup(e, InitLayerGroup);
   PutLayer(e, InitLayer);
 }

@@ -13,8 +13,11 @@ inline constexpr long double kEmitTolerance = 1e-8L;
 // A control that shows the progress text of the output pass; the UI layer implements it.
 class TStatusControl {
 public:
-  // Sets the caption (UTF-8) and repaints the control before returning.
+  // Sets the caption (UTF-8) and repaints the control before returning; a control may hold the
+  // repaint back while captions come faster than a person can see them.
   virtual void SetCaptionNow(std::string_view text) = 0;
+  // The last caption of a phase has been set: a repaint held back is done now.
+  virtual void EndOfPhase() {}
 
 protected:
   ~TStatusControl() = default;

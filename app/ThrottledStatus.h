@@ -1,0 +1,83 @@
+// The output pass's status line on a label: every caption is set, but the label is repainted at
+// most once a frame and always for the last caption of a phase. A caption shown for less than a
+// frame is one nobody sees, and each repaint is a round trip to the window system.
+#pragma once
+
+#include "Forms.h"
+#include "Writer.h"
+
+#include <chrono>
+#include <string_view>
+
+class TThrottledStatus final : public JwwGaibu::TStatusControl {
+public:
+  using TClock = std::chrono::steady_clock;
+  // One frame at 60 frames a second.
+  static constexpr TClock::duration kFrame = std::chrono::milliseconds(16);
+
+  explicit TThrottledStatus(Forms::TLabel& label, TClock::time_point (*now)() = TClock::now)
+      : Label_(label), Now_(now) {}
+
+  void SetCaptionNow(std::string_view text) override {
+    Label_.SetCaption(text);
+    const TClock::time_point now = Now_();
+    if (Painted_ && now - LastPaint_ < kFrame) {
+      Pending_ = true;
+      return;
+    }
+    Paint(now);
+  }
+
+  void EndOfPhase() override {
+    if (Pending_)
+      Paint(Now_());
+  }
+
+private:
+  void Paint(TClock::time_point now) {
+    Label_.Repaint();
+    LastPaint_ = now;
+    Painted_ = true;
+    Pending_ = false;
+  }
+
+  Forms::TLabel& Label_;
+  TClock::time_point (*Now_)();
+  TClock::time_point LastPaint_{};
+  bool Painted_ = false; // nothing painted yet: the first caption goes at once
+  bool Pending_ = false; // the caption set last is not painted
+};
+
+// Escape as the platform tells it, asked of the platform at most once a millisecond: on X11 each
+// question is a round trip to the display server, and a key is held far longer than that.
+class TEscapeCache {
+public:
+  using TClock = std::chrono::steady_clock;
+  static constexpr TClock::duration kFresh = std::chrono::milliseconds(1);
+
+  // Forgets the last answer, so that the next check asks the platform; before every OK.
+  static void Begin() { State().Asked = false; }
+
+  // The probe of the output pass.
+  static bool Held() {
+    TState& s = State();
+    const TClock::time_point now = TClock::now();
+    if (!s.Asked || now - s.When >= kFresh) {
+      s.Held = Forms::EscapeHeld();
+      s.When = now;
+      s.Asked = true;
+    }
+    return s.Held;
+  }
+
+private:
+  struct TState {
+    bool Asked = false;
+    bool Held = false;
+    TClock::time_point When{};
+  };
+  static TState& State() {
+    static TState state;
+    return state;
+  }
+};
