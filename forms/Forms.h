@@ -9,10 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "Writer.h"
-
 // All texts are UTF-8; each back end converts them for its platform.
 namespace Forms {
+
+// The back end's way to the native state behind each class; only a back end defines it.
+struct TBackEnd;
 
 struct TColor {
   std::uint8_t R = 0, G = 0, B = 0;
@@ -77,11 +78,14 @@ public:
   std::function<void()> OnClose;
 
   struct TImpl;
+
+private:
+  friend struct TBackEnd;
   std::unique_ptr<TImpl> Impl; // the back end's native state
 };
 
-// A static text; also the status control of the output pass.
-class TLabel final : public JwwGaibu::TStatusControl {
+// A static text.
+class TLabel {
 public:
   explicit TLabel(TForm& owner);
   ~TLabel();
@@ -97,9 +101,13 @@ public:
   void SetColor(TColor color);
   // Draws the label now, without returning to the message loop.
   void Repaint();
-  void SetCaptionNow(std::string_view text) override;
+  // Sets the caption and draws it at once.
+  void SetCaptionNow(std::string_view text);
 
   struct TImpl;
+
+private:
+  friend struct TBackEnd;
   std::unique_ptr<TImpl> Impl;
 };
 
@@ -120,6 +128,9 @@ public:
   void SetItemIndex(std::int32_t index);
 
   struct TImpl;
+
+private:
+  friend struct TBackEnd;
   std::unique_ptr<TImpl> Impl;
 };
 
@@ -138,6 +149,9 @@ public:
   void DisableIme();
 
   struct TImpl;
+
+private:
+  friend struct TBackEnd;
   std::unique_ptr<TImpl> Impl;
 };
 
@@ -159,6 +173,9 @@ public:
   std::function<void()> OnClick;
 
   struct TImpl;
+
+private:
+  friend struct TBackEnd;
   std::unique_ptr<TImpl> Impl;
 };
 

@@ -26,6 +26,10 @@ namespace Forms {
 
 TApplication Application;
 
+struct TBackEnd {
+  template <class T> static typename T::TImpl& Of(const T& object) { return *object.Impl; }
+};
+
 namespace {
 
 constexpr Fl_Font kDialogFont = FL_FREE_FONT;
@@ -403,12 +407,12 @@ void TForm::Close() {
 }
 
 struct TLabel::TImpl {
-  explicit TImpl(TForm& owner) : Widget(*owner.Impl) {}
+  explicit TImpl(TForm& owner) : Widget(TBackEnd::Of(owner)) {}
   TFlLabel Widget;
 };
 
 TLabel::TLabel(TForm& owner) : Impl(std::make_unique<TImpl>(owner)) {
-  owner.Impl->Window.add(Impl->Widget);
+  TBackEnd::Of(owner).Window.add(Impl->Widget);
 }
 TLabel::~TLabel() {
   if (auto* parent = Impl->Widget.parent())
@@ -441,12 +445,12 @@ void TLabel::SetCaptionNow(std::string_view text) {
 }
 
 struct TRadioGroup::TImpl {
-  explicit TImpl(TForm& owner) : Widget(*owner.Impl) {}
+  explicit TImpl(TForm& owner) : Widget(TBackEnd::Of(owner)) {}
   TFlRadioGroup Widget;
 };
 
 TRadioGroup::TRadioGroup(TForm& owner) : Impl(std::make_unique<TImpl>(owner)) {
-  owner.Impl->Window.add(Impl->Widget);
+  TBackEnd::Of(owner).Window.add(Impl->Widget);
 }
 TRadioGroup::~TRadioGroup() {
   if (auto* parent = Impl->Widget.parent())
@@ -477,11 +481,11 @@ struct TEdit::TImpl {
   TForm::TImpl& Form;
 };
 
-TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(*owner.Impl)) {
+TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(TBackEnd::Of(owner))) {
   auto& w = Impl->Widget;
   w.textfont(kDialogFont);
-  w.textsize(owner.Impl->FontSize);
-  owner.Impl->Window.add(w);
+  w.textsize(TBackEnd::Of(owner).FontSize);
+  TBackEnd::Of(owner).Window.add(w);
 }
 TEdit::~TEdit() {
   if (auto* parent = Impl->Widget.parent())
@@ -505,11 +509,11 @@ struct TButton::TImpl {
   std::string Caption;
 };
 
-TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(*this, *owner.Impl)) {
+TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(*this, TBackEnd::Of(owner))) {
   auto& w = Impl->Widget;
-  ApplyFont(w, *owner.Impl);
+  ApplyFont(w, TBackEnd::Of(owner));
   w.callback([](Fl_Widget* b, void*) { static_cast<TFlButton*>(b)->Press(); });
-  owner.Impl->Window.add(w);
+  TBackEnd::Of(owner).Window.add(w);
 }
 TButton::~TButton() {
   auto& form = Impl->Form;
@@ -553,7 +557,7 @@ void TApplication::Run() {
   if (Forms_.empty())
     return;
   Forms_.front()->Show();
-  while (Forms_.front()->Impl->Window.shown())
+  while (TBackEnd::Of(*Forms_.front()).Window.shown())
     Fl::wait();
   Forms_.clear();
 }

@@ -7,6 +7,10 @@ namespace Forms {
 
 TApplication Application;
 
+struct TBackEnd {
+  template <class T> static typename T::TImpl& Of(const T& object) { return *object.Impl; }
+};
+
 namespace {
 
 struct TPlatform {
@@ -139,7 +143,7 @@ struct TButton::TImpl {
   TForm::TImpl& Form;
 };
 
-TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(TImpl{*owner.Impl})) {}
+TButton::TButton(TForm& owner) : Impl(std::make_unique<TImpl>(TImpl{TBackEnd::Of(owner)})) {}
 TButton::~TButton() = default;
 void TButton::SetBounds(TRect) {}
 void TButton::SetCaption(std::string_view) {}
@@ -203,10 +207,10 @@ const std::vector<std::string>& Messages() {
   return Platform().Messages;
 }
 const std::vector<std::string>& Painted(const TLabel& label) {
-  return label.Impl->Painted;
+  return TBackEnd::Of(label).Painted;
 }
 bool Visible(const TForm& form) {
-  return form.Impl->Visible;
+  return TBackEnd::Of(form).Visible;
 }
 
 // Input is delivered whatever the form's state, as queued window messages can be.
@@ -216,13 +220,13 @@ void Click(TButton& button) {
 }
 
 void PressEnter(TForm& form) {
-  if (form.Impl->DefaultButton != nullptr)
-    Click(*form.Impl->DefaultButton);
+  if (TButton* button = TBackEnd::Of(form).DefaultButton; button != nullptr)
+    Click(*button);
 }
 
 void PressEscape(TForm& form) {
-  if (form.Impl->CancelButton != nullptr)
-    Click(*form.Impl->CancelButton);
+  if (TButton* button = TBackEnd::Of(form).CancelButton; button != nullptr)
+    Click(*button);
   else
     form.Close();
 }

@@ -130,7 +130,7 @@ void TApplication::Run() {
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
       TForm* form = Win32::FormOfWindow(message.hwnd);
-      if (form == nullptr || !IsDialogMessageW(form->Impl->Hwnd, &message)) {
+      if (form == nullptr || !IsDialogMessageW(TBackEnd::Of(*form).Hwnd, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }

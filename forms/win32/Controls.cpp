@@ -273,7 +273,7 @@ void TButton::SetDefault(bool isDefault) {
   } else if (GetDlgCtrlID(Impl->Hwnd) == IDOK) {
     Impl->SetId(0);
   }
-  FormOf(Impl->Hwnd).Impl->UpdateDefaultLook(GetFocus());
+  TBackEnd::Of(FormOf(Impl->Hwnd)).UpdateDefaultLook(GetFocus());
 }
 
 void TButton::SetCancel(bool isCancel) {

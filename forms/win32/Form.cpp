@@ -81,14 +81,15 @@ namespace Win32 {
 TForm* FormOfWindow(HWND hwnd) {
   HWND root = GetAncestor(hwnd, GA_ROOT);
   const auto& forms = LiveForms();
-  const auto found = std::find_if(forms.begin(), forms.end(),
-                                  [root](const TForm* form) { return form->Impl->Hwnd == root; });
+  const auto found = std::find_if(forms.begin(), forms.end(), [root](const TForm* form) {
+    return TBackEnd::Of(*form).Hwnd == root;
+  });
   return found == forms.end() ? nullptr : *found;
 }
 
 void ShowFormsWithApp(bool show) {
   for (TForm* form : LiveForms()) {
-    TForm::TImpl& impl = *form->Impl;
+    TForm::TImpl& impl = TBackEnd::Of(*form);
     if (!show && !impl.Closed && IsWindowVisible(impl.Hwnd)) {
       impl.HiddenWithApp = true;
       ShowWindow(impl.Hwnd, SW_HIDE);
@@ -103,8 +104,9 @@ void ShowFormsWithApp(bool show) {
 
 HWND VisibleFormWindow() {
   for (const TForm* form : LiveForms()) {
-    if (!form->Impl->Closed && IsWindowVisible(form->Impl->Hwnd)) {
-      return form->Impl->Hwnd;
+    const TForm::TImpl& impl = TBackEnd::Of(*form);
+    if (!impl.Closed && IsWindowVisible(impl.Hwnd)) {
+      return impl.Hwnd;
     }
   }
   return nullptr;
@@ -136,11 +138,12 @@ void TControlImpl::Layout() {
 
 HWND CreateChild(TForm& owner, const wchar_t* windowClass, DWORD style, DWORD exStyle,
                  TControlImpl& control) {
-  control.Form = owner.Impl.get();
+  TForm::TImpl& form = TBackEnd::Of(owner);
+  control.Form = &form;
   control.Hwnd = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
-                                 0, owner.Impl->Hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+                                 0, form.Hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
   SetWindowLongPtrW(control.Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
-  owner.Impl->ApplyFont(control.Hwnd);
+  form.ApplyFont(control.Hwnd);
   return control.Hwnd;
 }
 

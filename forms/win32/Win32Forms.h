@@ -11,6 +11,10 @@
 
 #include "Forms.h"
 
+struct Forms::TBackEnd {
+  template <class T> static typename T::TImpl& Of(const T& object) { return *object.Impl; }
+};
+
 namespace Forms::Win32 {
 
 // UTF-8 to UTF-16 and back; invalid input becomes U+FFFD rather than failing.
