@@ -74,6 +74,10 @@ public:
   // through the cancel button when there is one). Closing the main form ends the message loop.
   void Close();
 
+  // Why the platform could not create the form's window or one of its controls, in one line;
+  // empty when it could.
+  std::string CreationFailure() const;
+
   std::function<void()> OnShow;
   std::function<void()> OnClose;
 
@@ -182,24 +186,32 @@ private:
 // The program: its title, its forms and the message loop.
 class TApplication {
 public:
-  void Initialize();
+  // Opens the platform's display; false when it cannot, with the reason in Failure().
+  bool Initialize();
   // The name of the program's task-bar entry (on X11 its icon name and window class).
   void SetTitle(std::string_view title);
   std::string Title() const;
-  // Creates a form; the first one created becomes the main form.
-  template <class T> T& CreateForm() {
+  // Creates a form; the first one created becomes the main form. False, with the reason in
+  // Failure(), when its window or a control could not be created: that form is not kept.
+  template <class T> bool CreateForm() {
     auto form = std::make_unique<T>();
-    T& created = *form;
+    if (std::string why = form->CreationFailure(); !why.empty()) {
+      Failure_ = std::move(why);
+      return false;
+    }
     Forms_.push_back(std::move(form));
-    return created;
+    return true;
   }
   // Shows the main form and handles input until it has closed; the forms are gone afterwards.
   void Run();
   // Full path of the program's own file.
   std::string ExeName() const;
+  // Why the display or the main form could not be created, in one line.
+  const std::string& Failure() const { return Failure_; }
 
 private:
   std::string Title_;
+  std::string Failure_;
   std::vector<std::unique_ptr<TForm>> Forms_;
 };
 

@@ -11,6 +11,7 @@
 #include <FL/Fl_RGB_Image.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
@@ -365,6 +366,11 @@ void TForm::SetIcon(const TIconImage& icon) {
   Impl->Window.icon(Impl->Icon.get());
 }
 
+// The widgets live in memory and the X window is made when shown, on the display already open.
+std::string TForm::CreationFailure() const {
+  return {};
+}
+
 std::int32_t TForm::Left() const {
   return Impl->Window.x();
 }
@@ -539,9 +545,18 @@ void TButton::SetCancel(bool isCancel) {
   Impl->Form.CancelButton = isCancel ? &Impl->Widget : nullptr;
 }
 
-void TApplication::Initialize() {
-  fl_open_display();
+// FLTK's own opening of the display ends the program when it fails.
+bool TApplication::Initialize() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    const std::string name = XDisplayName(nullptr);
+    Failure_ = name.empty() ? "cannot open an X display: DISPLAY is not set"
+                            : "cannot open the X display \"" + name + "\"";
+    return false;
+  }
+  fl_open_display(display);
   fl_close = "OK";
+  return true;
 }
 
 void TApplication::SetTitle(std::string_view title) {

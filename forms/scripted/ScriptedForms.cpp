@@ -39,6 +39,9 @@ struct TForm::TImpl {
 
 TForm::TForm() : Impl(std::make_unique<TImpl>()) {}
 TForm::~TForm() = default;
+std::string TForm::CreationFailure() const {
+  return {};
+}
 void TForm::SetCaption(std::string_view caption) {
   Impl->Caption = caption;
 }
@@ -154,7 +157,9 @@ void TButton::SetCancel(bool isCancel) {
   Impl->Form.CancelButton = isCancel ? this : nullptr;
 }
 
-void TApplication::Initialize() {}
+bool TApplication::Initialize() {
+  return true;
+}
 void TApplication::SetTitle(std::string_view title) {
   Title_ = title;
 }

@@ -38,6 +38,11 @@ COLORREF ToColorRef(TColor color) {
   return RGB(color.R, color.G, color.B);
 }
 
+std::string Failure(std::string_view what) {
+  const DWORD code = GetLastError();
+  return std::string(what) + (code != 0 ? " (error " + std::to_string(code) + ")" : "");
+}
+
 void SetWindowTextUtf8(HWND hwnd, std::string_view text) {
   SetWindowTextW(hwnd, Widen(text).c_str());
 }
@@ -110,8 +115,12 @@ HWND AppWindow() {
 
 } // namespace Win32
 
-void TApplication::Initialize() {
-  static_cast<void>(Win32::AppWindow());
+bool TApplication::Initialize() {
+  if (Win32::AppWindow() == nullptr) {
+    Failure_ = Win32::Failure("cannot create the application window");
+    return false;
+  }
+  return true;
 }
 
 void TApplication::SetTitle(std::string_view title) {

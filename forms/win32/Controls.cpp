@@ -37,10 +37,6 @@ void ReleaseBrush(Win32::TControlImpl& control) {
   }
 }
 
-TForm& FormOf(HWND child) {
-  return *Win32::FormOfWindow(child);
-}
-
 } // namespace
 
 struct TLabel::TImpl : Win32::TControlImpl {
@@ -273,7 +269,9 @@ void TButton::SetDefault(bool isDefault) {
   } else if (GetDlgCtrlID(Impl->Hwnd) == IDOK) {
     Impl->SetId(0);
   }
-  TBackEnd::Of(FormOf(Impl->Hwnd)).UpdateDefaultLook(GetFocus());
+  if (TForm* form = Win32::FormOfWindow(Impl->Hwnd); form != nullptr) {
+    TBackEnd::Of(*form).UpdateDefaultLook(GetFocus());
+  }
 }
 
 void TButton::SetCancel(bool isCancel) {

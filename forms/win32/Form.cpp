@@ -142,6 +142,12 @@ HWND CreateChild(TForm& owner, const wchar_t* windowClass, DWORD style, DWORD ex
   control.Form = &form;
   control.Hwnd = CreateWindowExW(exStyle, windowClass, L"", WS_CHILD | WS_VISIBLE | style, 0, 0, 0,
                                  0, form.Hwnd, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (control.Hwnd == nullptr) {
+    if (form.CreationFailure.empty()) {
+      form.CreationFailure = Failure("cannot create a control of the dialog");
+    }
+    return nullptr;
+  }
   SetWindowLongPtrW(control.Hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&control));
   form.ApplyFont(control.Hwnd);
   return control.Hwnd;
@@ -352,14 +358,21 @@ TForm::TForm() : Impl(std::make_unique<TImpl>(*this)) {
   RegisterFormClass();
   Impl->Color = GetSysColor(COLOR_BTNFACE);
   Impl->Brush = CreateSolidBrush(Impl->Color);
-  CreateWindowExW(kFormExStyle, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 320, 200,
-                  Win32::AppWindow(), nullptr, GetModuleHandleW(nullptr), Impl.get());
+  if (CreateWindowExW(kFormExStyle, kFormClass, L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 320,
+                      200, Win32::AppWindow(), nullptr, GetModuleHandleW(nullptr),
+                      Impl.get()) == nullptr) {
+    Impl->CreationFailure = Win32::Failure("cannot create the dialog window");
+  }
   Impl->Dpi = static_cast<int>(Win32::WindowDpi(Impl->Hwnd));
   LiveForms().push_back(this);
 }
 
 TForm::~TForm() {
   std::erase(LiveForms(), this);
+}
+
+std::string TForm::CreationFailure() const {
+  return Impl->CreationFailure;
 }
 
 void TForm::SetCaption(std::string_view caption) {
@@ -405,6 +418,9 @@ void TForm::SetIcon(const TIconImage& icon) {
   HBITMAP colour = CreateDIBSection(screen, reinterpret_cast<const BITMAPINFO*>(&header),
                                     DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
+  if (bits == nullptr) {
+    return;
+  }
   auto* pixels = static_cast<std::uint32_t*>(bits);
   for (std::size_t i = 0; i < icon.Pixels.size(); ++i) {
     const TColor c = icon.Palette[icon.Pixels[i]];

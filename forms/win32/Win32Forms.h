@@ -23,6 +23,9 @@ std::string Narrow(std::wstring_view wide);
 
 COLORREF ToColorRef(TColor color);
 
+// "what could not be done (error N)", with the thread's last error code when it has one.
+std::string Failure(std::string_view what);
+
 // The hidden-frame window that owns every form and carries the application title on the taskbar.
 HWND AppWindow();
 
@@ -58,7 +61,8 @@ struct TControlImpl {
   COLORREF Color = 0;
 };
 
-// Creates a child control of owner's window, font applied, with control as its GWLP_USERDATA.
+// Creates a child control of owner's window, font applied, with control as its GWLP_USERDATA;
+// a control that cannot be created makes the form's creation fail.
 HWND CreateChild(TForm& owner, const wchar_t* windowClass, DWORD style, DWORD exStyle,
                  TControlImpl& control);
 
@@ -99,6 +103,8 @@ struct Forms::TForm::TImpl {
   void FitClient() const;
 
   TForm& Owner;
+  // The first window of the form that could not be created, as TForm::CreationFailure tells it.
+  std::string CreationFailure;
   HWND Hwnd = nullptr;
   int Dpi = 96;
   std::int32_t ClientWidth = 0, ClientHeight = 0;

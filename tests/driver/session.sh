@@ -3,7 +3,8 @@
 # comparison of the exchange file. The Linux and the Wine end-to-end tests source this file.
 #
 # The caller sets `input`, the exchange file each session starts from, and may redefine
-# stop_launcher, which runs at exit before the display goes (Wine stops its server there).
+# stop_launcher, which runs at exit before the display goes (Wine stops its server there). With
+# frameless=yes the dialog's window must be its client area alone (FLTK without a window manager).
 
 readonly pointer_x=400 pointer_y=300
 # The display's dpi, which a caller that scales the display sets; the layout's 96-dpi lengths are
@@ -12,6 +13,7 @@ dpi=96
 scaled() { echo $((($1 * dpi + 48) / 96)); }
 # The dialog's client size; a caller that scales the display sets its own.
 client_width=312 client_height=150
+frameless=no
 readonly app_title='r318－ピモロ' dialog_title='ピモロ'
 
 work=$(mktemp -d)
@@ -112,6 +114,8 @@ start() {
     echo "placed at $outer_x,$outer_y (${outer_w}x$outer_h) for the pointer at $pointer_x,$pointer_y" >&2
     return 1
   }
+  [[ $frameless == no ]] || ((outer_w == client_width && outer_h == client_height)) ||
+    { echo "client size ${outer_w}x$outer_h" >&2; return 1; }
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
@@ -122,6 +126,30 @@ finish() {
   wait "$app_pid" || status=$?
   app_pid=''
   ((status == 0)) || { echo "the program ended with status $status" >&2; return 1; }
+}
+
+# start_without_display PROGRAM [LAUNCHER...]: where no display can be opened, the program ends
+# at once with status 1 and says why in one line
+start_without_display() {
+  local program=$1 status=0 lines
+  shift
+  (cd / && exec timeout 60 env -u DISPLAY "$@" "$program") >"$work/app.log" 2>&1 </dev/null ||
+    status=$?
+  ((status == 1)) || { echo "ended with status $status, not 1" >&2; return 1; }
+  lines=$(wc -l <"$work/app.log")
+  ((lines == 1)) || { echo "$lines lines of output, not one" >&2; return 1; }
+}
+
+# run_session PROGRAM CASE [LAUNCHER...]: one case from the program's start to its end; the
+# program's folder holds the exchange file
+run_session() {
+  local program=$1 case=$2
+  shift 2
+  if [[ $case == no_display ]]; then
+    start_without_display "$program" "$@"
+  else
+    start "$program" "$@" && "case_$case" "$(dirname "$program")" && finish
+  fi
 }
 
 # stop_program: ends a program that a failed case left running

@@ -8,6 +8,7 @@ set -euo pipefail
 program=$1 case=$2 input=$3 expected_dir=$4
 . "$(dirname "$0")/../driver/session.sh"
 read -ra launcher <<<"${PIMORO_RUNNER:-}"
+frameless=yes
 
 fail() {
   echo "FAIL ($case): $*" >&2
@@ -25,10 +26,6 @@ folder=$work/app
 mkdir "$folder"
 cp "$program" "$folder/pimoro"
 cp "$input" "$folder/JWC_TEMP.TXT"
-start "$folder/pimoro" "${launcher[@]}" || fail "the dialog did not open as it should"
-# Without a window manager the program's window is the client area alone.
-((outer_w == client_width && outer_h == client_height)) || fail "client size ${outer_w}x$outer_h"
-"case_$case" "$folder" || fail "the session did not go as it should"
-finish || fail "the program did not end well"
+run_session "$folder/pimoro" "$case" "${launcher[@]}" || fail "the session did not go as it should"
 same_file "$expected_dir/$case.TXT" "$folder/JWC_TEMP.TXT" || fail "wrong exchange file"
 echo "ok ($case${PIMORO_TEST_DPI:+ at $dpi dpi})"
