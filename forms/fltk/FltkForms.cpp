@@ -306,12 +306,49 @@ public:
       if (key == FL_Up || key == FL_Down)
         return 1;
     }
+    if (event == FL_PASTE)
+      return Paste();
     const int used = Fl_Input::handle(event);
     if (event == FL_FOCUS && Fl::event_key() == FL_Tab)
       position(size(), 0);
     return used;
   }
+
+private:
+  // Keeps a paste as it is up to its first line break, blanks included, as a Windows edit box
+  // does; FLTK's own paste drops the trailing blanks.
+  int Paste() {
+    std::string_view text(Fl::event_text() != nullptr ? Fl::event_text() : "",
+                          static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
+    if (text.empty())
+      return 1;
+    if (const std::size_t lineEnd = text.find('\n'); lineEnd != std::string_view::npos) {
+      text = text.substr(0, lineEnd);
+      if (text.ends_with('\r'))
+        text.remove_suffix(1);
+    }
+    return replace(position(), mark(), text.data(), static_cast<int>(text.size()));
+  }
 };
+
+// The message box's icon drawn as the Windows error icon: a white cross on a red disc.
+constexpr auto kErrorIconLabel = FL_FREE_LABELTYPE;
+constexpr int kErrorCrossWidth = 4;
+
+void DrawErrorCross(const Fl_Label*, int x, int y, int w, int h, Fl_Align) {
+  const int half = std::min(w, h) / 5;
+  const int cx = x + w / 2, cy = y + h / 2;
+  fl_color(FL_WHITE);
+  fl_line_style(FL_SOLID | FL_CAP_ROUND, kErrorCrossWidth);
+  fl_line(cx - half, cy - half, cx + half, cy + half);
+  fl_line(cx - half, cy + half, cx + half, cy - half);
+  fl_line_style(FL_SOLID);
+}
+
+void MeasureNothing(const Fl_Label*, int& w, int& h) {
+  w = 0;
+  h = 0;
+}
 
 void Place(const TForm::TImpl& form, Fl_Widget& w, TRect r) {
   w.resize(form.Scale(r.Left), form.Scale(r.Top), form.Scale(r.Width), form.Scale(r.Height));
@@ -596,7 +633,12 @@ bool EscapeHeld() {
 }
 
 void ShowMessage(std::string_view text) {
-  fl_message("%s", std::string(text).c_str());
+  Fl::set_labeltype(kErrorIconLabel, DrawErrorCross, MeasureNothing);
+  Fl_Widget* icon = fl_message_icon();
+  icon->box(FL_OVAL_BOX);
+  icon->color(fl_rgb_color(214, 38, 38));
+  icon->labeltype(kErrorIconLabel);
+  fl_alert("%s", std::string(text).c_str());
 }
 
 } // namespace Forms

@@ -108,9 +108,10 @@ TEST_F(DialogTest, EveryCancelWritesHq) {
 }
 
 TEST_F(DialogTest, ScaleNotAboveZeroDoesNothingAndCancelStillWritesHq) {
-  // The writer takes a scale at or below 1e-8 for a missing one: those are refused as 0 is.
-  for (const char* text :
-       {"0", "-1", "", "abc", "0.0", "-0", "1e-9", "1e-300", "5e-324", "9.999999999999999e-9"}) {
+  // The writer takes a scale at or below 1e-8 for a missing one: those are refused as 0 is. A
+  // trailing blank, as a paste can leave it, makes the text no number.
+  for (const char* text : {"0", "-1", "", "abc", "0.0", "-0", "1e-9", "1e-300", "5e-324",
+                           "9.999999999999999e-9", "2.5 "}) {
     SCOPED_TRACE(text);
     WriteInput(kOnePoint);
     TForm1& form = Open();

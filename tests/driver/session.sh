@@ -228,6 +228,16 @@ case_alt_y_scale() {
   type_text '0.5'
   key alt+y
 }
+# a pasted scale keeps its trailing blank, and OK refuses it
+case_paste_trailing_blank() {
+  printf '2.5 ' | xclip -selection clipboard >/dev/null 2>&1
+  key Tab ctrl+v
+  # the pasted text comes from xclip through the X server, after the key press
+  sleep 0.5
+  key Return
+  still_open_and_unchanged "$1" || return 1
+  key Escape
+}
 case_overflow_message() {
   key Tab
   type_text '1e999'
