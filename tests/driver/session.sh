@@ -238,6 +238,11 @@ case_paste_trailing_blank() {
   still_open_and_unchanged "$1" || return 1
   key Escape
 }
+# OK after a read that stopped early: a message, then the dialog closes and leaves "hq"
+case_unfinished_read() {
+  key Return
+  confirm_message "a selection that was not read completely"
+}
 case_overflow_message() {
   key Tab
   type_text '1e999'
