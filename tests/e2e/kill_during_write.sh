@@ -7,36 +7,12 @@ set -euo pipefail
 program=$1 bench=$2 rounds=${3:-20}
 readonly entities=400000
 
-work=$(mktemp -d)
-xvfb_pid='' app_pid=''
-cleanup() {
-  [[ -n $app_pid ]] && kill -9 "$app_pid" 2>/dev/null || true
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../driver/session.sh"
 
 fail() { echo "FAIL (kill during write): $*" >&2; exit 1; }
 
-wait_for() {
-  local i
-  for ((i = 0; i < 600; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.05
-  done
-  return 1
-}
+start_xvfb
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" \
-  >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-wait_for test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-wait_for xdpyinfo || fail "no connection to Xvfb on $DISPLAY"
-
-dialog_window() {
-  xwininfo -root -tree | awk '/"ピモロ"/ { print $1; found = 1; exit } END { exit !found }'
-}
 fresh_file() { compgen -G "$work/JWC_TEMP.TXT.*.new" >/dev/null; }
 now_us() { echo $(($(date +%s%N) / 1000)); }
 
@@ -45,9 +21,9 @@ start_and_ok() {
   cp "$work/input" "$work/JWC_TEMP.TXT"
   (cd / && exec "$work/pimoro") &
   app_pid=$!
-  wait_for dialog_window || fail "the dialog did not appear"
-  xdotool windowfocus --sync "$(dialog_window)" 2>/dev/null || true
-  xdotool key --clearmodifiers Return
+  wait_for window_titled "$dialog_title" || fail "the dialog did not appear"
+  xdotool windowfocus --sync "$(window_titled "$dialog_title")" 2>/dev/null || true
+  key Return
 }
 
 cp "$program" "$work/pimoro"
