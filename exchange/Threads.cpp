@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -60,8 +61,13 @@ void RunParallel(std::int32_t threads, std::int32_t count,
   };
   std::vector<std::thread> helpers;
   const std::int32_t extra = std::min(threads, count) - 1;
-  for (std::int32_t i = 0; i < extra; ++i)
-    helpers.emplace_back(drain);
+  for (std::int32_t i = 0; i < extra; ++i) {
+    try {
+      helpers.emplace_back(drain);
+    } catch (const std::system_error&) { // no more threads to be had: go on with those there are
+      break;
+    }
+  }
   drain();
   for (std::thread& t : helpers)
     t.join();
