@@ -54,6 +54,13 @@ void RescaleMarkers(std::int32_t markKind, double scale) {
 
 void PointsToMarkers(std::int32_t markKind, double scale) {
   const std::int32_t oldEntCount = EntCount;
+  // Room for every marker at once, in whole blocks: growing by copies would cost a copy of the
+  // arrays and, while both copies live, their memory.
+  const auto blocksFor = [](std::int32_t n) {
+    return static_cast<std::size_t>(n / 1000 + 1) * 1000;
+  };
+  Markers.reserve(blocksFor(MarkerCount + PointCount));
+  EntList.reserve(blocksFor(EntCount + PointCount));
   for (std::int32_t i = 0; i < PointCount; ++i) {
     const TJwwEntPoint& p = Points[static_cast<std::size_t>(i)];
     AddEnt(kKindMarker, MarkerCount);
