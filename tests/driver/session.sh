@@ -238,6 +238,13 @@ case_paste_trailing_blank() {
   still_open_and_unchanged "$1" || return 1
   key Escape
 }
+# a paste of several lines gives the box its first line, as a Windows edit box takes it
+case_paste_two_lines() {
+  printf '2\n5' | xclip -selection clipboard >/dev/null 2>&1
+  key Tab ctrl+v
+  sleep 0.5
+  key Return
+}
 # OK after a read that stopped early: a message, then the dialog closes and leaves "hq"
 case_unfinished_read() {
   key Return
