@@ -228,6 +228,9 @@ TReadResult ReadExchangeFileResult(std::string_view path) {
     const std::uintmax_t size = std::filesystem::file_size(p, ec);
     const bool small = ec || size < kParallelMinBytes;
     const std::int32_t threads = small && !ReadChunkBytesFixed() ? 1 : ThreadCount();
+    // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
+    if (threads == 1 && !ReadChunkBytesFixed())
+      return ReadLines(file, ParseLine);
     return ReadChunked(file, ec ? 0 : size, threads, ReadChunkBytes());
   });
 }
