@@ -130,8 +130,8 @@ void PrintPhases(const TPhases& p, std::int64_t bytes) {
   PrintPhase("total", p.Total(), p.Entities, bytes, 0);
 }
 
-const char* Verdict(bool met) {
-  return met ? "met" : "NOT MET";
+const char* Verdict(bool withinBudget) {
+  return withinBudget ? "within" : "OVER BUDGET";
 }
 
 // The best of runs fresh processes at the given thread count, and the highest peak of them.
@@ -252,7 +252,7 @@ int Sweep() {
       peak = std::max(peak,
                       static_cast<double>(r.PeakKiB) * 1024.0 / static_cast<double>(rows[k].Bytes));
   const std::size_t all = threads.size() - 1;
-  std::printf("\ntargets\n");
+  std::printf("\nbudgets\n");
   std::printf("  1e6, %2d threads / awk   %6.3f  (<= 0.333: %s)\n", threads[all], ratio(all),
               Verdict(ratio(all) * 3 <= 1));
   if (threads.size() > 2)

@@ -13,8 +13,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Unicode Win32 API everywhere; no libgcc, libstdc++ or winpthread DLLs beside the exe.
-set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE ${PIMORO_MINGW_ARCH_FLAGS}")
+# No libgcc, libstdc++ or winpthread DLLs beside the exe.
+set(CMAKE_CXX_FLAGS_INIT "${PIMORO_MINGW_ARCH_FLAGS}")
 # -O2, not -O3: GCC 12's -O3 inlining raises a false -Wrestrict inside std::string's operator+.
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release build")
 # No link time in the header, so that one commit always gives the same bytes.

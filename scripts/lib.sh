@@ -16,6 +16,13 @@ need_architecture() {
   as_root dpkg --add-architecture "$1"
 }
 
+# The Debian package of the compiler runtime (sanitizers, libFuzzer) of the installed clang.
+clang_runtime_package() {
+  local major
+  major=$(clang --version | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p' | head -n1)
+  echo "libclang-rt-${major}-dev"
+}
+
 # Installs the Debian packages that are not installed yet, as root or through sudo.
 need_packages() {
   local missing=()

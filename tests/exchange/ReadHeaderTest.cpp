@@ -44,8 +44,8 @@ TEST(ReadHeader, PresetColoursAreIntegers) {
 }
 
 TEST(ReadHeader, FileParamIsTheRestOfTheLine) {
-  Read("file=C:\\my drawings\\plan 2.jww");
-  EXPECT_EQ(FileParam, "C:\\my drawings\\plan 2.jww");
+  Read("file=C:\\my drawings\\plan 2.drw");
+  EXPECT_EQ(FileParam, "C:\\my drawings\\plan 2.drw");
   // Taken wherever "file=" stands, still from the sixth byte on.
   Read("xfile=a b");
   EXPECT_EQ(FileParam, "=a b");

@@ -7,7 +7,7 @@ namespace JwwGaibu {
 namespace {
 
 // Every command of the reader once, the "hq" of the host included.
-constexpr std::string_view kMixed = R"(file=D:\cad work\plan.jww
+constexpr std::string_view kMixed = R"(file=D:\cad work\plan.drw
 hk 0.5
 hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16
 hzs 420 297
@@ -212,7 +212,7 @@ TEST(ReadMixedFile, EveryCommandBuildsTheWholeModel) {
   for (std::int32_t kind = 1; kind <= 15; ++kind)
     EXPECT_EQ(KindCount(kind), counts[kind - 1]) << "kind " << kind;
 
-  EXPECT_EQ(FileParam, "D:\\cad work\\plan.jww");
+  EXPECT_EQ(FileParam, "D:\\cad work\\plan.drw");
   EXPECT_EQ(HkValue, 0.5);
   EXPECT_EQ(LayerGroupScales[0], 1.0);
   EXPECT_EQ(LayerGroupScales[15], 16.0);
