@@ -101,6 +101,12 @@ TEST(EmitAttr, RangesAndFallBacks) {
          PutLineWidth(30000);
        },
        {"lw5", "lw0", "lw5", "lw0", "lw30000"}},
+      {"a negative width other than -1 after another width",
+       [] {
+         PutLineWidth(3);
+         PutLineWidth(-5);
+       },
+       {"lw3", "lw0"}},
       {"an out-of-range initial width becomes 0 too",
        [] {
          InitLineWidth = 40000;
@@ -182,6 +188,16 @@ TEST(EmitAttr, TextKind) {
        },
        {"cn4"}},
       {"mode 1 maps the colour", [] { PutTextKind(0, 10, 1, 2, 2, 0); }, {"cn0 2 2 0 101"}},
+      {"kind 10 is a preset like the others; 11 and -1 fall back",
+       [] {
+         InitTextKind = 4;
+         PutTextKind(3, 1, 0, 2, 2, 0);
+         PutTextKind(10, 1, 0, 2, 2, 0);
+         PutTextKind(11, 1, 0, 2, 2, 0);
+         PutTextKind(10, 1, 0, 2, 2, 0);
+         PutTextKind(-1, 1, 0, 2, 2, 0);
+       },
+       {"cn3", "cn10", "cn4", "cn10", "cn4"}},
   });
 }
 
@@ -346,6 +362,10 @@ TEST(EmitGeom, Texts) {
        },
        {"msg", "0 0 1 1", "cs 0 0 1 0 \"", "1.41421356", "msg", "0 0 1 2", "cs 0 0 1 0 \"",
         "2.23606798"}},
+      {"dimension length from end points of opposite signs, differences in extended precision",
+       [] { PutDim("", -1673.880775, 3088.605574, 8083.593258, -8262.488927, 0, 0, 1, 0); },
+       {"msg", "-1673.880775 3088.605574 8083.593258 -8262.488927", "cs 0 0 1 0 \"",
+        "14968.48842988"}},
       {"dimension of zero length", [] { PutDim("7", 1, 1, 1, 1, 0, 0, 1, 0); }, {}},
       {"dimension text without direction", [] { PutDim("7", 0, 0, 3, 4, 0, 0, 0, 0); }, {}},
   });

@@ -220,6 +220,15 @@ TEST_F(OutputPass, AttributesCarryFromEntityToEntity) {
        },
        {"lg0", "ly0", "lc1", "lt1", "lw4", "ci 0 0 1", "cn3", "cc0", "cn\"$F", "ch 1 2 1 0 \"", "A",
         "ly1"}},
+      {"a text of the explicit size keeps its colour exactly",
+       [] {
+         AddText("A", 0).Color = 0;
+         AddText("B", 0).Color = 10;
+         AddText("C", 0).Color = 12;
+         InitLayer = 1;
+       },
+       {"lg0", "ly0", "cn0 2.5 2.5 0 0", "cc0", "cn\"$F", "ch 1 2 1 0 \"", "A", "cn0 2.5 2.5 0 10",
+        "ch 1 2 1 0 \"", "B", "cn0 2.5 2.5 0 12", "ch 1 2 1 0 \"", "C", "ly1"}},
       {"a text's empty font name falls back to the initial one",
        [] {
          InitFontName = "Init";
