@@ -77,38 +77,25 @@ template <class T> void Reset(std::vector<T>& v, std::size_t length) {
 
 // The current attributes that the writer restarts from, shared by both resets.
 void DefaultCurrentAttributes() {
-  CurLayerGroup = 0;
-  CurLayer = 0;
-  CurLineColor = 1;
-  CurLineType = 1;
-  CurLineWidth = 0;
-  CurTextKind = 1;
-  CurTextWidth = 2.0;
-  CurTextHeight = 2.0;
-  CurTextSpacing = 0.0;
-  CurTextColor = 1;
-  CurTextCc = 0;
-  CurFontName = kDefaultFontName;
-  CurPointColor = 1;
-  CurRgbColor = 0;
+  constexpr const TAttrDefaults& d = kAttrDefaults;
+  CurLayerGroup = d.LayerGroup;
+  CurLayer = d.Layer;
+  CurLineColor = d.LineColor;
+  CurLineType = d.LineType;
+  CurLineWidth = d.LineWidth;
+  CurTextKind = d.TextKind;
+  CurTextWidth = d.TextWidth;
+  CurTextHeight = d.TextHeight;
+  CurTextSpacing = d.TextSpacing;
+  CurTextColor = d.TextColor;
+  CurTextCc = d.TextCc;
+  CurFontName = d.FontName;
+  CurPointColor = d.PointColor;
+  CurRgbColor = d.RgbColor;
 }
 
 void ReleaseArrays() {
-  Release(Lines);
-  Release(Circles);
-  Release(Arcs);
-  Release(Texts);
-  Release(Points);
-  Release(Markers);
-  Release(Dims);
-  Release(Blocks);
-  Release(Solids2);
-  Release(Solids3);
-  Release(Solids4);
-  Release(Scs);
-  Release(Ses);
-  Release(Sos);
-  Release(Sgs);
+  ForEachKind([](auto, auto& array, std::int32_t) { Release(array); });
   Release(EntList);
   std::string().swap(LineScratch.Bytes); // a move from an empty string would keep the room
   LineScratch.Tokens = TTokens{};
@@ -118,9 +105,7 @@ void ReleaseArrays() {
 
 void InitDrawing() {
   ReleaseArrays();
-  LineCount = CircleCount = ArcCount = TextCount = PointCount = MarkerCount = DimCount =
-      BlockCount = Solid2Count = Solid3Count = Solid4Count = ScCount = SeCount = SoCount = SgCount =
-          0;
+  ForEachKind([](auto, auto&, std::int32_t& count) { count = 0; });
   EntCount = 0;
 
   HkValue = 0.0;
@@ -132,16 +117,17 @@ void InitDrawing() {
   BzFlag = false;
   std::fill(std::begin(HnValues), std::end(HnValues), 0.0);
 
-  InitLayerGroup = 0;
-  InitLayer = 0;
-  InitLineColor = 1;
-  InitLineType = 1;
-  InitLineWidth = 0;
-  InitTextKind = 1;
-  InitTextWidth = 2.0;
-  InitTextHeight = 2.0;
-  InitTextSpacing = 0.0;
-  InitTextColor = 1;
+  constexpr const TAttrDefaults& d = kAttrDefaults;
+  InitLayerGroup = d.LayerGroup;
+  InitLayer = d.Layer;
+  InitLineColor = d.LineColor;
+  InitLineType = d.LineType;
+  InitLineWidth = d.LineWidth;
+  InitTextKind = d.TextKind;
+  InitTextWidth = d.TextWidth;
+  InitTextHeight = d.TextHeight;
+  InitTextSpacing = d.TextSpacing;
+  InitTextColor = d.TextColor;
   InitFontName.clear();
 
   Reset(HpPoints, 100);

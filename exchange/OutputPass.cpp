@@ -1,5 +1,6 @@
 #include "Emitter.h"
 #include "Model.h"
+#include "ModelDetail.h"
 #include "MyFunc.h"
 #include "OutputBuffer.h"
 #include "Threads.h"
@@ -340,57 +341,74 @@ struct TOverrides {
   std::int32_t LayerGroup, Layer, Color, LineType, LineWidth, TextColor, TextCc, RgbColor;
 };
 
+// The per-kind writer of each kind of the kind table, with the overrides that concern it.
+void WriteOne(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
+              std::int32_t& openPlGroup, const TOverrides& o) {
+  WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteTextEnt(e, n, o.LayerGroup, o.Layer, o.TextColor, o.TextCc);
+}
+void WriteOne(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WritePointEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth, o.TextColor, o.TextCc);
+}
+void WriteOne(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::int32_t&,
+              const TOverrides&) {} // blocks are kept, never written
+void WriteOne(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+}
+void WriteOne(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+}
+void WriteOne(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteScEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+}
+void WriteOne(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
+}
+void WriteOne(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+}
+void WriteOne(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+}
+
 // The entity at position i of the order list through the writer of its kind.
 void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TOverrides& o) {
   const TJwwEntRef& ref = At(EntList, i);
-  const std::int32_t n = ref.Index;
-  switch (ref.Kind) {
-  case kKindLine:
-    WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
-    break;
-  case kKindCircle:
-    WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
-    break;
-  case kKindArc:
-    WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
-    break;
-  case kKindText:
-    WriteTextEnt(e, n, o.LayerGroup, o.Layer, o.TextColor, o.TextCc);
-    break;
-  case kKindPoint:
-    WritePointEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
-    break;
-  case kKindMarker:
-    WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
-    break;
-  case kKindDim:
-    WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth, o.TextColor,
-                o.TextCc);
-    break;
-  case kKindSolid2:
-    WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
-    break;
-  case kKindSolid3:
-    WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
-    break;
-  case kKindSolid4:
-    WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
-    break;
-  case kKindSc:
-    WriteScEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
-    break;
-  case kKindSe:
-    WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
-    break;
-  case kKindSo:
-    WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
-    break;
-  case kKindSg:
-    WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
-    break;
-  default: // taken out, blocks, unknown codes
-    break;
-  }
+  // Kind 0 (taken out) and unknown codes match no kind of the table and are skipped.
+  ForEachKind([&](auto kind, const auto&, const std::int32_t&) {
+    if (ref.Kind == kind)
+      WriteOne(kind, e, ref.Index, i, openPlGroup, o);
+  });
 }
 
 // Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.

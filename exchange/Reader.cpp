@@ -16,16 +16,6 @@ using MyFunc::kHighBits;
 
 namespace {
 
-enum class TMatch : std::uint8_t { Equals, Begins, Contains, TextCommand, Any };
-
-struct TRow {
-  TMatch Match;
-  std::string_view Lit;
-  std::int32_t Tokens; // the token count the row asks for
-  bool Exactly;        // exactly Tokens, else Tokens or more
-  void (*Rule)(const TTokens&);
-};
-
 bool IsTextCommand(std::string_view t0) {
   if (t0.size() != 2 || t0[0] != 'c')
     return false;
@@ -292,6 +282,19 @@ std::size_t FindSjis(std::string_view hay, std::string_view needle, std::size_t 
   return std::string_view::npos;
 }
 
+std::span<const TRow> CommandRows() {
+  return kRows;
+}
+
+bool RowTakes(const TRow& row, const TTokens& tk) {
+  return Matches(row, tk[0]) && CountFits(row, tk.Count);
+}
+
+TRule DispatchRule(const TTokens& tk) {
+  const std::int32_t row = DispatchRow(tk);
+  return row >= 1 && row < kIgnoredRow ? kRows[static_cast<std::size_t>(row - 1)].Rule : nullptr;
+}
+
 std::int32_t DispatchRow(const TTokens& tk) {
   const std::string_view t0 = tk[0];
   if (tk.Count == 1 && t0.empty())
@@ -300,7 +303,7 @@ std::int32_t DispatchRow(const TTokens& tk) {
   const TCandidates& c = kCandidates[static_cast<unsigned char>(t0.empty() ? 0 : t0[0])];
   for (std::size_t i = 0; i < c.Count; ++i) {
     const std::size_t r = c.Rows[i];
-    if (Matches(kRows[r], t0) && CountFits(kRows[r], tk.Count))
+    if (RowTakes(kRows[r], tk))
       return static_cast<std::int32_t>(r) + 1;
   }
   return kIgnoredRow;

@@ -4,10 +4,43 @@
 #include "Model.h"
 #include "Tokens.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace JwwGaibu {
+
+// The defaults of the current attributes, which are the initial attributes' too.
+struct TAttrDefaults {
+  std::int32_t LayerGroup = 0, Layer = 0, LineColor = 1, LineType = 1, LineWidth = 0, TextKind = 1;
+  double TextWidth = 2.0, TextHeight = 2.0, TextSpacing = 0.0;
+  std::int32_t TextColor = 1, TextCc = 0, PointColor = 1, RgbColor = 0;
+  std::string_view FontName = kDefaultFontName;
+};
+inline constexpr TAttrDefaults kAttrDefaults{};
+
+// A kind code as a type, so that one call can be told its kind at compile time.
+template <std::int32_t Kind> using TKindTag = std::integral_constant<std::int32_t, Kind>;
+
+// Every kind that has an array, in kind order: f(kind, array, count), the kind as a TKindTag.
+template <class F> void ForEachKind(F&& f) {
+  f(TKindTag<kKindLine>{}, Lines, LineCount);
+  f(TKindTag<kKindCircle>{}, Circles, CircleCount);
+  f(TKindTag<kKindArc>{}, Arcs, ArcCount);
+  f(TKindTag<kKindText>{}, Texts, TextCount);
+  f(TKindTag<kKindPoint>{}, Points, PointCount);
+  f(TKindTag<kKindMarker>{}, Markers, MarkerCount);
+  f(TKindTag<kKindDim>{}, Dims, DimCount);
+  f(TKindTag<kKindBlk>{}, Blocks, BlockCount);
+  f(TKindTag<kKindSolid2>{}, Solids2, Solid2Count);
+  f(TKindTag<kKindSolid3>{}, Solids3, Solid3Count);
+  f(TKindTag<kKindSolid4>{}, Solids4, Solid4Count);
+  f(TKindTag<kKindSc>{}, Scs, ScCount);
+  f(TKindTag<kKindSe>{}, Ses, SeCount);
+  f(TKindTag<kKindSo>{}, Sos, SoCount);
+  f(TKindTag<kKindSg>{}, Sgs, SgCount);
+}
 
 // The reader's room between lines; InitDrawing and FreeDrawing release it with the rest.
 extern TLineScratch LineScratch;

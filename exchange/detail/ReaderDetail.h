@@ -5,6 +5,7 @@
 #include "Tokens.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,7 +15,30 @@ namespace JwwGaibu {
 // of the line's bytes are dropped) must outlive the result.
 TTokens Tokenize(std::string_view line, std::string& scratch);
 
-// The row (1..46) of the command table that takes these tokens; 0 for an empty line.
+// What a row of the command table does with the tokens it takes.
+using TRule = void (*)(const TTokens&);
+
+// How a row tests token 0: equal to, beginning with or containing its literal, a text command
+// ("c" and one of "hvsropktz2"), or anything.
+enum class TMatch : std::uint8_t { Equals, Begins, Contains, TextCommand, Any };
+
+// One row of the command table.
+struct TRow {
+  TMatch Match;
+  std::string_view Lit;
+  std::int32_t Tokens; // the token count the row asks for
+  bool Exactly;        // exactly Tokens, else Tokens or more
+  TRule Rule;
+};
+
+// The command table, in the order its rows are tried.
+std::span<const TRow> CommandRows();
+
+// True when the row takes these tokens: its test on token 0 and its token count.
+bool RowTakes(const TRow& row, const TTokens& tk);
+
+// The row (1..46) of the command table that takes these tokens, found through an index by
+// token 0's first byte; 0 for an empty line, 46 when no row does.
 std::int32_t DispatchRow(const TTokens& tk);
 
 // Rows of the command table that take a line; DispatchRow gives the row after them for a line
@@ -31,6 +55,9 @@ std::uint32_t RowRealTokens(std::int32_t row);
 
 // Applies the rule of a row (1..45) that DispatchRow gave for tk.
 void ApplyRow(std::int32_t row, const TTokens& tk);
+
+// The rule of the row that takes these tokens; null for an empty line or when no row does.
+TRule DispatchRule(const TTokens& tk);
 
 // Position of needle in hay, found character by character (never inside a double-byte
 // character); npos when absent.

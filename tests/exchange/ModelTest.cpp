@@ -4,97 +4,104 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace JwwGaibu;
 
 namespace {
 
 TEST(Model, DefaultsAfterInitDrawing) {
   InitDrawing();
-  EXPECT_EQ(EntCount, 0);
-  EXPECT_TRUE(EntList.empty());
-  EXPECT_EQ(PaperWidth, 1189.0);
-  EXPECT_EQ(PaperHeight, 841.0);
-  EXPECT_EQ(LayerGroupScales[15], 1.0);
-  EXPECT_EQ(TextPresets[10].Width, 3.0);
-  EXPECT_EQ(TextPresets[1].Color, 2);
-  EXPECT_EQ(HpPoints.size(), 100u);
-  EXPECT_EQ(LayerNames.size(), 256u);
-  EXPECT_EQ(LayerGroupValues.size(), 16u);
-  EXPECT_TRUE(FreshLayerGroup && FreshLayer && FreshLineColor && FreshLineType && FreshLineWidth &&
-              FreshTextKind);
-  EXPECT_FALSE(FreshTextCc || FreshFontName || FreshPointColor || FreshRgbColor);
-  EXPECT_EQ(CurLineColor, 1);
-  EXPECT_EQ(CurFontName, kDefaultFontName);
+  const std::map<std::string, std::string> state = ModelState();
+  const auto text = [](const auto& v) { return ::testing::PrintToString(v); };
+  const std::vector<double> preset{3.0, 3.0, 0.0, 2.0};
+  const std::pair<std::string, std::string> defaults[] = {
+      {"EntCount", text(0)},
+      {"EntList.size", text(0u)},
+      {"OutCount", text(0)},
+      {"HkValue", text(0.0)},
+      {"FileParam", text(std::string())},
+      {"LayerGroupScales[0]", text(1.0)},
+      {"LayerGroupScales[15]", text(1.0)},
+      {"PaperWidth", text(1189.0)},
+      {"PaperHeight", text(841.0)},
+      {"TextPresets[1]", text(preset)},
+      {"TextPresets[10]", text(preset)},
+      {"BzFlag", text(false)},
+      {"HnValues[3]", text(0.0)},
+      {"InitLayerGroup", text(0)},
+      {"InitLayer", text(0)},
+      {"InitLineColor", text(1)},
+      {"InitLineType", text(1)},
+      {"InitLineWidth", text(0)},
+      {"InitTextKind", text(1)},
+      {"InitTextColor", text(1)},
+      {"InitTextWidth", text(2.0)},
+      {"InitTextHeight", text(2.0)},
+      {"InitTextSpacing", text(0.0)},
+      {"InitFontName", text(std::string())},
+      {"HpPoints.size", text(100u)},
+      {"HpPoints[7]", text(std::vector<double>{0, 0, 0, 0})},
+      {"HpCount", text(0)},
+      {"LayerGroupValues", text(std::vector<std::int32_t>(16))},
+      {"LayerGroupNames", text(std::vector<std::string>(16))},
+      {"LayerValues", text(std::vector<std::int32_t>(256))},
+      {"LayerNames", text(std::vector<std::string>(256))},
+      // lg, ly, lc, lt, lw and cn are fresh; cc, the font, pn and the RGB colour are not
+      {"Fresh",
+       text(std::vector<bool>{true, true, true, true, true, true, false, false, false, false})},
+      {"CurHhpNo", text(0)},
+      {"CurLayerGroup", text(0)},
+      {"CurLayer", text(0)},
+      {"CurLineColor", text(1)},
+      {"CurLineType", text(1)},
+      {"CurLineWidth", text(0)},
+      {"CurTextKind", text(1)},
+      {"CurTextColor", text(1)},
+      {"CurTextCc", text(0)},
+      {"CurZFlags", text(0)},
+      {"CurPointColor", text(1)},
+      {"CurRgbColor", text(0)},
+      {"CurTextWidth", text(2.0)},
+      {"CurTextHeight", text(2.0)},
+      {"CurTextSpacing", text(0.0)},
+      {"CurFontName", text(std::string(kDefaultFontName))},
+      {"PlGroupCount", text(0)},
+      {"InPolyline", text(false)},
+      {"InDimension", text(false)},
+      {"PendingDimLine attributes", text(std::vector<std::int32_t>{0, 0, 0, 1, 1, 0, 0, 0})},
+      {"PendingDimLine", text(std::vector<double>{0, 0, 1, 0})},
+  };
+  for (const auto& [name, want] : defaults) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(state.contains(name));
+    EXPECT_EQ(state.at(name), want);
+  }
+  for (std::int32_t kind = 1; kind <= 15; ++kind) {
+    EXPECT_EQ(state.at("count of kind " + std::to_string(kind)), text(0));
+    EXPECT_EQ(state.at("array size of kind " + std::to_string(kind)), text(0u));
+  }
   EXPECT_EQ(kDefaultFontName.size(), 15u);
-  EXPECT_TRUE(InitFontName.empty());
-  EXPECT_EQ(PendingDimLine.X2, 1.0);
-  EXPECT_EQ(PendingDimLine.Color, 1);
-  EXPECT_EQ(PendingDimLine.LineType, 1);
 }
 
 TEST(Model, InitDrawingAfterAReadRestoresEveryDefault) {
   InitDrawing();
+  const std::map<std::string, std::string> fresh = ModelState();
   ReadMore("file=x\nhk 5\nhs 2 2 2 2 2 2 2 2 2 2 2 2 2 2 2 9\nhzs 1 2\nhcw 9 9 9 9 9 9 9 9 9 9\n"
            "hch 9 9 9 9 9 9 9 9 9 9\nhcd 9 9 9 9 9 9 9 9 9 9\nhcc 9 9 9 9 9 9 9 9 9 9\nbz\n"
            "hn 1 2 3 4\nhp7 1 2\nhhp3\nlg2 4\nlgnG\nly3 5\nlynL\nlc10 99\nlt4\nlw2\n"
-           "cn0 5 6 7 8\ncc3\ncn\"$F\npn6\nmsg\n1 2 3 4\npl\nz2");
+           "cn0 5 6 7 8\ncc3\ncn\"$F\npn6\nmsg\n1 2 3 4\npl\nz2\nci 0 0 1\nsl 0 0 1 1");
   OutLine("x");
+  const std::map<std::string, std::string> read = ModelState();
+  std::size_t changed = 0;
+  for (const auto& [name, value] : read)
+    changed += value != fresh.at(name) ? 1u : 0u;
+  EXPECT_GE(changed, 70u); // the read leaves most of the state changed
   InitDrawing();
-  EXPECT_TRUE(FileParam.empty());
-  EXPECT_EQ(HkValue, 0.0);
-  EXPECT_EQ(LayerGroupScales[15], 1.0);
-  EXPECT_EQ(PaperWidth, 1189.0);
-  EXPECT_EQ(PaperHeight, 841.0);
-  EXPECT_EQ(TextPresets[10].Width, 3.0);
-  EXPECT_EQ(TextPresets[10].Height, 3.0);
-  EXPECT_EQ(TextPresets[10].Spacing, 0.0);
-  EXPECT_EQ(TextPresets[10].Color, 2);
-  EXPECT_FALSE(BzFlag);
-  EXPECT_EQ(HnValues[3], 0.0);
-  EXPECT_EQ(HpPoints[7].Used, 0);
-  EXPECT_EQ(HpCount, 0);
-  EXPECT_EQ(LayerGroupValues[2], 0);
-  EXPECT_TRUE(LayerGroupNames[2].empty());
-  EXPECT_EQ(LayerValues[2 * 16 + 3], 0);
-  EXPECT_TRUE(LayerNames[2 * 16 + 3].empty());
-  EXPECT_EQ(InitLayerGroup, 0);
-  EXPECT_EQ(InitLayer, 0);
-  EXPECT_EQ(InitLineColor, 1);
-  EXPECT_EQ(InitLineType, 1);
-  EXPECT_EQ(InitLineWidth, 0);
-  EXPECT_EQ(InitTextKind, 1);
-  EXPECT_EQ(InitTextWidth, 2.0);
-  EXPECT_EQ(InitTextHeight, 2.0);
-  EXPECT_EQ(InitTextSpacing, 0.0);
-  EXPECT_EQ(InitTextColor, 1);
-  EXPECT_TRUE(InitFontName.empty());
-  EXPECT_TRUE(FreshLayerGroup && FreshLayer && FreshLineColor && FreshLineType && FreshLineWidth &&
-              FreshTextKind);
-  EXPECT_EQ(CurHhpNo, 0);
-  EXPECT_EQ(CurLayerGroup, 0);
-  EXPECT_EQ(CurLayer, 0);
-  EXPECT_EQ(CurLineColor, 1);
-  EXPECT_EQ(CurLineType, 1);
-  EXPECT_EQ(CurLineWidth, 0);
-  EXPECT_EQ(CurTextKind, 1);
-  EXPECT_EQ(CurTextWidth, 2.0);
-  EXPECT_EQ(CurTextHeight, 2.0);
-  EXPECT_EQ(CurTextSpacing, 0.0);
-  EXPECT_EQ(CurTextColor, 1);
-  EXPECT_EQ(CurTextCc, 0);
-  EXPECT_EQ(CurFontName, kDefaultFontName);
-  EXPECT_EQ(CurZFlags, 0);
-  EXPECT_EQ(CurPointColor, 1);
-  EXPECT_EQ(CurRgbColor, 0);
-  EXPECT_EQ(PlGroupCount, 0);
-  EXPECT_FALSE(InPolyline || InDimension);
-  EXPECT_EQ(PendingDimLine.X1, 0.0);
-  EXPECT_EQ(PendingDimLine.Y1, 0.0);
-  EXPECT_EQ(PendingDimLine.X2, 1.0);
-  EXPECT_EQ(PendingDimLine.Y2, 0.0);
-  EXPECT_EQ(PendingDimLine.Color, 1);
-  EXPECT_EQ(PendingDimLine.LineType, 1);
-  EXPECT_EQ(OutCount, 0);
+  EXPECT_EQ(ModelState(), fresh);
 }
 
 TEST(Model, ResetOutputStateKeepsWhatTheReaderLeft) {
@@ -179,7 +186,9 @@ TEST(Model, FreeDrawingReleasesStorageAndKeepsCounts) {
   FreeDrawing();
   EXPECT_LT(LineScratch.Bytes.capacity(), 5000u);
   EXPECT_EQ(LineScratch.Tokens.Count, 0);
-  EXPECT_EQ(Lines.capacity(), 0u);
+  ForEachKind([](auto kind, const auto& array, std::int32_t) {
+    EXPECT_EQ(array.capacity(), 0u) << "kind " << kind();
+  });
   EXPECT_EQ(EntList.capacity(), 0u);
   EXPECT_EQ(HpPoints.capacity(), 0u);
   EXPECT_EQ(LineCount, 1);

@@ -177,191 +177,144 @@ TEST(Tokenize, EveryBytePairIsSafe) {
   }
 }
 
-struct RowCase {
+struct TRuleCase {
   std::string_view Line;
-  std::int32_t Row;
+  TRule Rule; // null: the line changes nothing
 };
 
-TEST(DispatchRow, OrderAndTokenCounts) {
-  const RowCase cases[] = {
-      {"", 0},
-      {"   ", 0},
-      {"file=C:\\a b", 1},
-      {"xfile=1 2 3 4", 1},    // contains, not begins with
-      {"\x82\x66ile=a b", 46}, // the "f" is the second byte of a double-byte character
-      {"hk 1", 2},
-      {"hk", 46},
-      {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", 3},
-      {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", 46},
-      {"hs 1 2 3", 45},
-      {"hzs 1 2", 4},
-      {"hzs 1", 46},
-      {"hcw 1 2 3 4 5 6 7 8 9 10", 5},
-      {"hch 1 2 3 4 5 6 7 8 9 10", 6},
-      {"hcd 1 2 3 4 5 6 7 8 9 10", 7},
-      {"hcc 1 2 3 4 5 6 7 8 9 10", 8},
-      {"hcc 1 2 3 4 5 6 7 8 9", 46},
-      {"bz", 9},
-      {"bz 1 2 3", 9},
-      {"hn 1 2 3 4", 10},
-      {"hn 1 2 3", 45},
-      {"lgn name", 11},
-      {"lgnx", 11},
-      {"lyn name", 12},
-      {"lg1", 13},
-      {"lg", 13},
-      {"ly2 5", 14},
-      {"lc3", 15},
-      {"lc10 255", 15},
-      {"lt2", 16},
-      {"lw3", 17},
-      {"cn\"$Font Name", 18},
-      {"cn$", 18},
-      {"cn3", 19},
-      {"cn0 1 2 3", 19}, // four tokens, yet an attribute command takes it first
-      {"cc5", 20},
-      {"z1", 21},
-      {"z2", 22},
-      {"z3", 23},
-      {"z4", 24},
-      {"z5", 25},
-      {"z6", 46},
-      {"z1 1 2 3", 21},
-      {"pn2", 26},
-      {"pl", 27},
-      {"msg", 28},
-      {"#", 29},
-      {"hp1 10 20", 30},
-      {"hp1 10", 46},
-      {"hhp3", 31},
-      {"hhp3 1 2 3", 31},
-      {"ci 1 2 3", 32},
-      {"ci 1 2 3 4", 46},
-      {"ci 1 2 3 4 5 6", 46},
-      {"ci 1 2 3 4 5 6 7", 33},
-      {"ch 1 2 3 4 \"a", 34},
-      {"c2 1 2 3 4 x", 34},
-      {"cx 1 2 3 4 x", 46},
-      {"cs 1 2 3 4", 46},
-      {"cs 1 2 3", 45},
-      {"pt 1 2", 35},
-      {"pt 1 2 ", 45},
-      {"pt 1 2 3 4", 46},
-      {"pt 1 2 3 4 5", 36},
-      {"PT 1 2", 46},
-      {"BL 1 2 name", 37},
-      {"BL 1 2", 46},
-      {"sl 1 2 3 4", 38},
-      {"sl 1 2 3 4 5", 46},
-      {"sl 1 2 3 4 5 6", 39},
-      {"sl 1 2 3 4 5 6 7", 46},
-      {"sl 1 2 3 4 5 6 7 8", 40},
-      {"sc 1 2 3 4 5 6 7 8", 41},
-      {"se 1 2 3 4 5 6 7 8", 42},
-      {"so 1 2 3 4 5 6 7 8", 43},
-      {"sg 1 2 3 4 5 6 7 8", 44},
-      {"sg 1 2 3", 45},
-      {"1 2 3 4", 45},
-      {"hq", 46},
-      {"hd", 46},
+TEST(DispatchRule, OrderAndTokenCounts) {
+  const TRuleCase cases[] = {
+      {"", nullptr},
+      {"   ", nullptr},
+      {"file=C:\\a b", RuleFileParam},
+      {"xfile=1 2 3 4", RuleFileParam}, // contains, not begins with
+      {"\x82\x66ile=a b", nullptr},     // the "f" is the second byte of a double-byte character
+      {"a\x83"
+       "file= 1",
+       nullptr},
+      {"hk 1", RuleHk},
+      {"hk", nullptr},
+      {"hkx 1", nullptr},
+      {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", RuleHs},
+      {"hs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15", nullptr},
+      {"hs 1 2 3", RuleCoordLine},
+      {"hzs 1 2", RuleHzs},
+      {"hzs 1", nullptr},
+      {"hcw 1 2 3 4 5 6 7 8 9 10", RuleHcw},
+      {"hcw 1 2 3 4 5 6 7 8 9", nullptr},
+      {"hch 1 2 3 4 5 6 7 8 9 10", RuleHch},
+      {"hch 1 2 3 4 5 6 7 8 9", nullptr},
+      {"hcd 1 2 3 4 5 6 7 8 9 10", RuleHcd},
+      {"hcd 1 2 3 4 5 6 7 8 9", nullptr},
+      {"hcc 1 2 3 4 5 6 7 8 9 10", RuleHcc},
+      {"hcc 1 2 3 4 5 6 7 8 9", nullptr},
+      {"bz", RuleBz},
+      {"bz 1 2 3", RuleBz},
+      {"bzx", nullptr},
+      {"hn 1 2 3 4", RuleHn},
+      {"hn 1 2 3", RuleCoordLine},
+      {"lgn name", RuleLgn},
+      {"lgnx", RuleLgn},
+      {"lyn name", RuleLyn},
+      {"lg1", RuleLg},
+      {"lg", RuleLg},
+      {"ly2 5", RuleLy},
+      {"lc3", RuleLc},
+      {"lc10 255", RuleLc},
+      {"lt2", RuleLt},
+      {"lw3", RuleLw},
+      {"cn\"$Font Name", RuleFontName},
+      {"cn$", RuleFontName},
+      {"cn3", RuleCn},
+      {"cn0 1 2 3", RuleCn}, // four tokens, yet an attribute command takes it first
+      {"cc5", RuleCc},
+      {"z1", RuleZ},
+      {"z2", RuleZ},
+      {"z3", RuleZ},
+      {"z4", RuleZ},
+      {"z5", RuleZ},
+      {"z6", nullptr},
+      {"z1x", nullptr},
+      {"z1 1 2 3", RuleZ},
+      {"pn2", RulePn},
+      {"pl", RulePl},
+      {"plx", nullptr},
+      {"msg", RuleMsg},
+      {"msgx", nullptr},
+      {"#", RuleHash},
+      {"##", nullptr},
+      {"hp1 10 20", RuleHp},
+      {"hp1 10", nullptr},
+      {"hhp3", RuleHhp},
+      {"hhp3 1 2 3", RuleHhp},
+      {"ci 1 2 3", RuleCircle},
+      {"ci 1 2 3 4", nullptr},
+      {"ci 1 2 3 4 5 6", nullptr},
+      {"ci 1 2 3 4 5 6 7", RuleArc},
+      {"ci 1 2 3 4 5 6 7 8", RuleArc},
+      {"ch 1 2 3 4 \"a", RuleText},
+      {"cv 1 2 3 4 x", RuleText},
+      {"cs 1 2 3 4 x", RuleText},
+      {"cr 1 2 3 4 x", RuleText},
+      {"co 1 2 3 4 x", RuleText},
+      {"cp 1 2 3 4 x", RuleText},
+      {"ck 1 2 3 4 x", RuleText},
+      {"ct 1 2 3 4 x", RuleText},
+      {"cz 1 2 3 4 x", RuleText},
+      {"c2 1 2 3 4 x", RuleText},
+      {"cx 1 2 3 4 x", nullptr},
+      {"chh 1 2 3 4 x", nullptr},
+      {"c 1 2 3 4 x", nullptr},
+      {"cs 1 2 3 4", nullptr},
+      {"cs 1 2 3", RuleCoordLine},
+      {"pt 1 2", RulePoint},
+      {"pt 1 2 ", RuleCoordLine},
+      {"pt 1 2 3 4", nullptr},
+      {"pt 1 2 3 4 5", RuleMarker},
+      {"PT 1 2", nullptr},
+      {"BL 1 2 name", RuleBlock},
+      {"BL 1 2", nullptr},
+      {"sl 1 2 3 4", RuleSolid2},
+      {"sl 1 2 3 4 5", nullptr},
+      {"sl 1 2 3 4 5 6", RuleSolid3},
+      {"sl 1 2 3 4 5 6 7", nullptr},
+      {"sl 1 2 3 4 5 6 7 8", RuleSolid4},
+      {"sl 1 2 3 4 5 6 7 8 9", RuleSolid4},
+      {"sc 1 2 3 4 5 6 7 8", RuleSc},
+      {"sc 1 2 3 4 5 6 7", nullptr},
+      {"se 1 2 3 4 5 6 7 8", RuleSe},
+      {"se 1 2 3 4 5 6 7", nullptr},
+      {"so 1 2 3 4 5 6 7 8", RuleSo},
+      {"so 1 2 3 4 5 6 7", nullptr},
+      {"sg 1 2 3 4 5 6 7 8", RuleSg},
+      {"sg 1 2 3 4 5 6 7", nullptr},
+      {"sg 1 2 3", RuleCoordLine},
+      {"1 2 3 4", RuleCoordLine},
+      {"1 2 3 4 5", nullptr},
+      {"hq", nullptr},
+      {"hd", nullptr},
   };
   std::string scratch;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
-    EXPECT_EQ(DispatchRow(Tokenize(c.Line, scratch)), c.Row);
+    EXPECT_EQ(DispatchRule(Tokenize(c.Line, scratch)), c.Rule);
   }
 }
 
-enum class TRefMatch { Equals, Begins, Contains, TextCommand, Any };
-
-struct TRefRow {
-  TRefMatch Match;
-  std::string_view Lit;
-  std::int32_t Tokens;
-  bool Exactly;
-};
-
-// The command table, tried row after row.
-constexpr TRefRow kRefRows[] = {
-    {TRefMatch::Contains, "file=", 0, false},
-    {TRefMatch::Equals, "hk", 2, false},
-    {TRefMatch::Equals, "hs", 17, false},
-    {TRefMatch::Equals, "hzs", 3, false},
-    {TRefMatch::Equals, "hcw", 11, false},
-    {TRefMatch::Equals, "hch", 11, false},
-    {TRefMatch::Equals, "hcd", 11, false},
-    {TRefMatch::Equals, "hcc", 11, false},
-    {TRefMatch::Equals, "bz", 0, false},
-    {TRefMatch::Equals, "hn", 5, false},
-    {TRefMatch::Begins, "lgn", 0, false},
-    {TRefMatch::Begins, "lyn", 0, false},
-    {TRefMatch::Begins, "lg", 0, false},
-    {TRefMatch::Begins, "ly", 0, false},
-    {TRefMatch::Begins, "lc", 0, false},
-    {TRefMatch::Begins, "lt", 0, false},
-    {TRefMatch::Begins, "lw", 0, false},
-    {TRefMatch::Begins, "cn$", 0, false},
-    {TRefMatch::Begins, "cn", 0, false},
-    {TRefMatch::Begins, "cc", 0, false},
-    {TRefMatch::Equals, "z1", 0, false},
-    {TRefMatch::Equals, "z2", 0, false},
-    {TRefMatch::Equals, "z3", 0, false},
-    {TRefMatch::Equals, "z4", 0, false},
-    {TRefMatch::Equals, "z5", 0, false},
-    {TRefMatch::Begins, "pn", 0, false},
-    {TRefMatch::Equals, "pl", 0, false},
-    {TRefMatch::Equals, "msg", 0, false},
-    {TRefMatch::Equals, "#", 0, false},
-    {TRefMatch::Begins, "hp", 3, false},
-    {TRefMatch::Begins, "hhp", 0, false},
-    {TRefMatch::Equals, "ci", 4, true},
-    {TRefMatch::Equals, "ci", 8, false},
-    {TRefMatch::TextCommand, "", 6, false},
-    {TRefMatch::Equals, "pt", 3, true},
-    {TRefMatch::Equals, "pt", 6, false},
-    {TRefMatch::Equals, "BL", 4, false},
-    {TRefMatch::Equals, "sl", 5, true},
-    {TRefMatch::Equals, "sl", 7, true},
-    {TRefMatch::Equals, "sl", 9, false},
-    {TRefMatch::Equals, "sc", 9, false},
-    {TRefMatch::Equals, "se", 9, false},
-    {TRefMatch::Equals, "so", 9, false},
-    {TRefMatch::Equals, "sg", 9, false},
-    {TRefMatch::Any, "", 4, true},
-};
-
-bool RefMatches(const TRefRow& row, std::string_view t0) {
-  switch (row.Match) {
-  case TRefMatch::Equals:
-    return t0 == row.Lit;
-  case TRefMatch::Begins:
-    return t0.starts_with(row.Lit);
-  case TRefMatch::Contains:
-    return FindSjis(t0, row.Lit) != std::string_view::npos;
-  case TRefMatch::TextCommand:
-    return t0.size() == 2 && t0[0] == 'c' &&
-           std::string_view("hvsropktz2").find(t0[1]) != std::string_view::npos;
-  case TRefMatch::Any:
-    return true;
-  }
-  return false;
-}
-
-std::int32_t ReferenceRow(const TTokens& tk) {
+// The row a walk through every row of the command table finds, without the first-byte index.
+std::int32_t WalkedRow(const TTokens& tk) {
   if (tk.Count == 1 && tk[0].empty())
     return 0;
-  std::int32_t number = 1;
-  for (const TRefRow& row : kRefRows) {
-    if (RefMatches(row, tk[0]) && (row.Exactly ? tk.Count == row.Tokens : tk.Count >= row.Tokens))
-      return number;
-    ++number;
-  }
-  return number;
+  const std::span<const TRow> rows = CommandRows();
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    if (RowTakes(rows[r], tk))
+      return static_cast<std::int32_t>(r) + 1;
+  return static_cast<std::int32_t>(rows.size()) + 1;
 }
 
-TEST(DispatchRow, EveryFirstByteAndCountAgreesWithTheTable) {
+TEST(DispatchRow, TheFirstByteIndexAgreesWithAWalkOfTheTable) {
   std::vector<std::string> words;
-  for (const TRefRow& row : kRefRows) {
+  for (const TRow& row : CommandRows()) {
     const std::string lit(row.Lit);
     words.insert(words.end(), {lit, lit + "x", lit + "$", lit + "=", lit.substr(0, 1), "a" + lit,
                                "\x82" + lit, lit + "file=",
@@ -396,7 +349,6 @@ TEST(DispatchRow, EveryFirstByteAndCountAgreesWithTheTable) {
     words.emplace_back(w);
   for (int b = 1; b < 256; ++b)
     words.emplace_back(1, static_cast<char>(b));
-  std::string scratch;
   for (const std::string& w : words) {
     for (int count = 1; count <= 20; ++count) {
       TTokens tk;
@@ -404,7 +356,7 @@ TEST(DispatchRow, EveryFirstByteAndCountAgreesWithTheTable) {
       for (int i = 1; i < count; ++i)
         tk.T[static_cast<std::size_t>(i)] = "1";
       tk.Count = count;
-      ASSERT_EQ(DispatchRow(tk), ReferenceRow(tk)) << w << " " << count;
+      ASSERT_EQ(DispatchRow(tk), WalkedRow(tk)) << w << " " << count;
     }
   }
 }

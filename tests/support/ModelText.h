@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Model.h"
+#include "ModelDetail.h"
 
 #include <cstdint>
 #include <cstring>
@@ -116,21 +117,9 @@ void Array(TWriter& w, std::string_view name, const std::vector<T>& a, std::int3
 
 inline std::string Dump() {
   TWriter w;
-  Array(w, "Lines", Lines, LineCount);
-  Array(w, "Circles", Circles, CircleCount);
-  Array(w, "Arcs", Arcs, ArcCount);
-  Array(w, "Texts", Texts, TextCount);
-  Array(w, "Points", Points, PointCount);
-  Array(w, "Markers", Markers, MarkerCount);
-  Array(w, "Dims", Dims, DimCount);
-  Array(w, "Blocks", Blocks, BlockCount);
-  Array(w, "Solids2", Solids2, Solid2Count);
-  Array(w, "Solids3", Solids3, Solid3Count);
-  Array(w, "Solids4", Solids4, Solid4Count);
-  Array(w, "Scs", Scs, ScCount);
-  Array(w, "Ses", Ses, SeCount);
-  Array(w, "Sos", Sos, SoCount);
-  Array(w, "Sgs", Sgs, SgCount);
+  ForEachKind([&w](auto kind, const auto& array, std::int32_t count) {
+    Array(w, "kind " + std::to_string(kind()), array, count);
+  });
   w.Line("EntList")(static_cast<std::int64_t>(EntList.size()))(std::int64_t{EntCount});
   for (std::int32_t i = 0; i < EntCount && static_cast<std::size_t>(i) < EntList.size(); ++i) {
     const TJwwEntRef& r = EntList[static_cast<std::size_t>(i)];
