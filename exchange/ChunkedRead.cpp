@@ -1,6 +1,7 @@
 #include "ChunkedRead.h"
 
 #include "Model.h"
+#include "ModelDetail.h"
 #include "ReaderDetail.h"
 
 #include <algorithm>
@@ -248,21 +249,9 @@ void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total) {
   for (const std::int64_t n : add)
     entities += n;
   ReserveFor(EntList, EntCount + entities, scale);
-  ReserveFor(Lines, LineCount + add[kKindLine], scale);
-  ReserveFor(Circles, CircleCount + add[kKindCircle], scale);
-  ReserveFor(Arcs, ArcCount + add[kKindArc], scale);
-  ReserveFor(Texts, TextCount + add[kKindText], scale);
-  ReserveFor(Points, PointCount + add[kKindPoint], scale);
-  ReserveFor(Markers, MarkerCount + add[kKindMarker], scale);
-  ReserveFor(Dims, DimCount + add[kKindDim], scale);
-  ReserveFor(Blocks, BlockCount + add[kKindBlk], scale);
-  ReserveFor(Solids2, Solid2Count + add[kKindSolid2], scale);
-  ReserveFor(Solids3, Solid3Count + add[kKindSolid3], scale);
-  ReserveFor(Solids4, Solid4Count + add[kKindSolid4], scale);
-  ReserveFor(Scs, ScCount + add[kKindSc], scale);
-  ReserveFor(Ses, SeCount + add[kKindSe], scale);
-  ReserveFor(Sos, SoCount + add[kKindSo], scale);
-  ReserveFor(Sgs, SgCount + add[kKindSg], scale);
+  ForEachKind([&](auto kind, auto& array, std::int32_t count) {
+    ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale);
+  });
 }
 
 void ApplyChunk(const TChunk& c, TTokens& tk) {
