@@ -228,21 +228,23 @@ case_alt_y_scale() {
   type_text '0.5'
   key alt+y
 }
+# paste_scale TEXT: into the scale box through the clipboard; the text comes from xclip through
+# the X server some time after the key press, later still on a loaded machine
+paste_scale() {
+  printf '%b' "$1" | xclip -selection clipboard >/dev/null 2>&1
+  key Tab ctrl+v
+  sleep 1.5
+}
 # a pasted scale keeps its trailing blank, and OK refuses it
 case_paste_trailing_blank() {
-  printf '2.5 ' | xclip -selection clipboard >/dev/null 2>&1
-  key Tab ctrl+v
-  # the pasted text comes from xclip through the X server, after the key press
-  sleep 0.5
+  paste_scale '2.5 '
   key Return
   still_open_and_unchanged "$1" || return 1
   key Escape
 }
 # a paste of several lines gives the box its first line, as a Windows edit box takes it
 case_paste_two_lines() {
-  printf '2\n5' | xclip -selection clipboard >/dev/null 2>&1
-  key Tab ctrl+v
-  sleep 0.5
+  paste_scale '2\n5'
   key Return
 }
 # OK after a read that stopped early: a message, then the dialog closes and leaves "hq"
