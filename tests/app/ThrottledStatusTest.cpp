@@ -30,7 +30,7 @@ protected:
   TThrottledStatus Status{Label, Now};
 };
 
-TEST_F(ThrottledStatusTest, EveryCaptionIsSetButOneRepaintAFrame) {
+TEST_F(ThrottledStatusTest, EveryCaptionIsTakenButOneRepaintAFrame) {
   struct Step {
     std::chrono::milliseconds After; // since the step before
     const char* Caption;
@@ -44,14 +44,16 @@ TEST_F(ThrottledStatusTest, EveryCaptionIsSetButOneRepaintAFrame) {
     SCOPED_TRACE(s.Caption);
     Clock += s.After;
     Status.SetCaptionNow(s.Caption);
-    EXPECT_EQ(Label.Caption(), s.Caption);
+    EXPECT_EQ(Status.Caption(), s.Caption);
     if (s.Painted)
       painted.push_back(s.Caption);
     EXPECT_EQ(Scripted::Painted(Label), painted);
+    EXPECT_EQ(Label.Caption(), painted.back()); // the label holds what was painted last
   }
   Status.EndOfPhase();
   painted.push_back("h");
   EXPECT_EQ(Scripted::Painted(Label), painted);
+  EXPECT_EQ(Label.Caption(), "h");
   Status.EndOfPhase();
   EXPECT_EQ(Scripted::Painted(Label), painted);
 }
