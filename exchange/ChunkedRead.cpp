@@ -208,24 +208,40 @@ void ParseChunk(TChunk& c, TTokens& tk) {
   }
 }
 
-// The most records of each kind (the index of the model's kind codes) that the rows can add.
+// The kinds of record each entity rule can add: a text may become a dimension's, a solid of
+// more corners one of fewer when corners coincide.
+struct TRuleAdds {
+  TRule Rule;
+  std::array<std::int32_t, 3> Kinds; // kKindNone where a rule adds fewer kinds
+};
+constexpr TRuleAdds kRuleAdds[] = {
+    {RuleCircle, {kKindCircle}},
+    {RuleArc, {kKindArc}},
+    {RuleText, {kKindText, kKindDim}},
+    {RulePoint, {kKindPoint}},
+    {RuleMarker, {kKindMarker}},
+    {RuleBlock, {kKindBlk}},
+    {RuleSolid2, {kKindSolid2}},
+    {RuleSolid3, {kKindSolid2, kKindSolid3}},
+    {RuleSolid4, {kKindSolid2, kKindSolid3, kKindSolid4}},
+    {RuleSc, {kKindSc}},
+    {RuleSe, {kKindSe}},
+    {RuleSo, {kKindSo}},
+    {RuleSg, {kKindSg}},
+    {RuleCoordLine, {kKindLine}},
+};
+
+// The most records of each kind (the index of the model's kind codes) that the rows can add;
+// rows are found by their rule, so the table's numbering can change.
 std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRows + 1>& rows) {
   std::array<std::int64_t, 16> k{};
-  k[kKindCircle] = rows[32];
-  k[kKindArc] = rows[33];
-  k[kKindText] = rows[34];
-  k[kKindDim] = rows[34];
-  k[kKindPoint] = rows[35];
-  k[kKindMarker] = rows[36];
-  k[kKindBlk] = rows[37];
-  k[kKindSolid2] = std::int64_t{rows[38]} + rows[39] + rows[40];
-  k[kKindSolid3] = std::int64_t{rows[39]} + rows[40];
-  k[kKindSolid4] = rows[40];
-  k[kKindSc] = rows[41];
-  k[kKindSe] = rows[42];
-  k[kKindSo] = rows[43];
-  k[kKindSg] = rows[44];
-  k[kKindLine] = rows[45];
+  const std::span<const TRow> table = CommandRows();
+  for (std::size_t row = 1; row <= table.size(); ++row)
+    for (const TRuleAdds& adds : kRuleAdds)
+      if (table[row - 1].Rule == adds.Rule)
+        for (const std::int32_t kind : adds.Kinds)
+          if (kind != kKindNone)
+            k[static_cast<std::size_t>(kind)] += rows[row];
   return k;
 }
 
