@@ -78,9 +78,9 @@ TOutcome Convert(std::int32_t markKind, double scale, const std::string& path) {
     return Failure(kExitFileFailed, "there is no exchange file " + Quoted(path));
   }
   // As the dialog does, a selection not read to its end is answered with "hq": the drawing stays.
-  if (read == JwwGaibu::TReadResult::Complete)
-    MarkerConversion::RunOkConversion(markKind, scale, nullptr);
-  const bool written = JwwGaibu::WriteExchangeFile(path);
+  const bool written = read == JwwGaibu::TReadResult::Complete
+                           ? MarkerConversion::RunOkConversion(markKind, scale, nullptr, path)
+                           : JwwGaibu::WriteExchangeFile(path);
   JwwGaibu::FreeDrawing();
   if (!written)
     return Failure(kExitFileFailed, "cannot write the exchange file " + Quoted(path));

@@ -17,6 +17,21 @@ void Show(TStatusControl* status, std::string_view caption) {
   status->EndOfPhase();
 }
 
+// The pass's status control, which shows the file's caption once the pass's checks are over: from
+// then on the pass writes the file.
+class TPassThenFile final : public TStatusControl {
+public:
+  explicit TPassThenFile(TStatusControl& inner) : Inner_(inner) {}
+  void SetCaptionNow(std::string_view text) override { Inner_.SetCaptionNow(text); }
+  void EndOfPhase() override {
+    Inner_.EndOfPhase();
+    Show(&Inner_, "ファイル生成中です");
+  }
+
+private:
+  TStatusControl& Inner_;
+};
+
 } // namespace
 
 TScaleResult ReadScale(std::string_view text, double& scale) {
@@ -33,14 +48,17 @@ TScaleResult ReadScale(std::string_view text, double& scale) {
   return TScaleResult::Ok;
 }
 
-void RunOkConversion(std::int32_t markKind, double scale, TStatusControl* status) {
+bool RunOkConversion(std::int32_t markKind, double scale, TStatusControl* status,
+                     std::string_view path) {
   Show(status, "点マーカ変更中です");
   RescaleMarkers(markKind, scale);
   Show(status, "ピモロ変更中です");
   PointsToMarkers(markKind, scale);
   OutLine("hd");
-  WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, status);
-  Show(status, "ファイル生成中です");
+  if (status == nullptr)
+    return WriteAllToExchangeFile(path, -1, -1, -1, -1, -1, -1, -1, 0, nullptr);
+  TPassThenFile passThenFile(*status);
+  return WriteAllToExchangeFile(path, -1, -1, -1, -1, -1, -1, -1, 0, &passThenFile);
 }
 
 void RescaleMarkers(std::int32_t markKind, double scale) {

@@ -1,5 +1,5 @@
 // What OK does to the drawing model: points become markers, markers take the chosen shape, and
-// the whole drawing goes into the output buffer.
+// the whole drawing goes into the exchange file.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +19,11 @@ enum class TScaleResult {
 // Reads a scale by the rules of the scale box; scale is set only when the result is Ok.
 TScaleResult ReadScale(std::string_view text, double& scale);
 
-// The whole of OK: the two conversions, "hd", and the output pass, with its progress on status
-// when there is one. markKind is -1 to -7, scale one that ReadScale accepted.
-void RunOkConversion(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status);
+// The whole of OK: the two conversions, "hd", and the output pass straight into the exchange file
+// at path, with its progress on status when there is one; false when the file could not be
+// written. markKind is -1 to -7, scale one that ReadScale accepted.
+bool RunOkConversion(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status,
+                     std::string_view path);
 
 // Gives every marker already in the model the scale, angle 0 and the marker kind.
 void RescaleMarkers(std::int32_t markKind, double scale);

@@ -99,10 +99,12 @@ void TForm1::FormShow() {
 }
 
 void TForm1::FormClose() {
-  if (State != TState::Waiting && State != TState::Converting)
+  if (State != TState::Waiting && State != TState::Written)
     return;
+  // OK has written the file already; every other close answers with what the buffer holds.
+  if (State == TState::Waiting)
+    JwwGaibu::WriteExchangeFile(ExeDir + std::string(ExchangePath::kFileName));
   State = TState::Closed;
-  JwwGaibu::WriteExchangeFile(ExeDir + std::string(ExchangePath::kFileName));
   JwwGaibu::FreeDrawing();
 }
 
@@ -127,7 +129,9 @@ void TForm1::Button1Click() {
   }
   State = TState::Converting;
   TEscapeCache::Begin();
-  MarkerConversion::RunOkConversion(markKind, scale, &Status);
+  MarkerConversion::RunOkConversion(markKind, scale, &Status,
+                                    ExeDir + std::string(ExchangePath::kFileName));
+  State = TState::Written;
   Close();
 }
 

@@ -32,7 +32,7 @@ public:
 private:
   TThrottledStatus Status{Label1};
   // Input after the close (a second click, a late Escape) finds the state Closed and does nothing.
-  enum class TState { Starting, Waiting, Converting, Closed };
+  enum class TState { Starting, Waiting, Converting, Written, Closed };
   TState State = TState::Starting;
   // False when the exchange file was there but could not be read to its end.
   bool ReadComplete = true;

@@ -3,6 +3,7 @@
 #include "JwwGaibu.h"
 #include "MarkerConversion.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sys/resource.h>
@@ -13,7 +14,8 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// Marks where the OK conversion hands over to the output pass: at the pass's first caption.
+// Marks where the OK conversion hands over to the output pass, at the pass's first caption, and
+// where the pass's checks end and the file's caption comes, while the file is being written.
 class TPassStart final : public JwwGaibu::TStatusControl {
 public:
   void SetCaptionNow(std::string_view text) override {
@@ -22,11 +24,25 @@ public:
       At = TClock::now();
       PeakKiB = PeakRssKiB();
     }
+    if (text.starts_with("ファイル生成中")) {
+      FileAt = TClock::now();
+      FilePeakKiB = PeakRssKiB();
+    }
   }
   bool Seen = false;
-  TClock::time_point At;
-  std::int64_t PeakKiB = 0;
+  TClock::time_point At, FileAt;
+  std::int64_t PeakKiB = 0, FilePeakKiB = 0;
 };
+
+// Lines of the file at path.
+std::int64_t CountLines(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::int64_t lines = 0;
+  char buf[1 << 16];
+  while (file.read(buf, sizeof buf) || file.gcount() > 0)
+    lines += std::count(buf, buf + file.gcount(), '\n');
+  return lines;
+}
 
 double Since(TClock::time_point& mark) {
   const auto now = TClock::now();
@@ -47,24 +63,23 @@ TPhases RunPipeline(const std::string& in, const std::string& out) {
   t.Entities = JwwGaibu::EntCount;
   JwwGaibu::ResetOutputState();
   TPassStart passStart;
-  MarkerConversion::RunOkConversion(-3, 1.0, &passStart);
-  const auto passEnd = TClock::now();
+  t.WriteOk = MarkerConversion::RunOkConversion(-3, 1.0, &passStart, out);
+  const auto written = TClock::now();
   if (!passStart.Seen) { // nothing to write: the pass took no time worth splitting off
-    passStart.At = passEnd;
-    passStart.PeakKiB = PeakRssKiB();
+    passStart.At = passStart.FileAt;
+    passStart.PeakKiB = passStart.FilePeakKiB;
   }
   t.Convert = std::chrono::duration<double>(passStart.At - mark).count();
   t.PeakKiB[1] = passStart.PeakKiB;
-  t.Pass = std::chrono::duration<double>(passEnd - passStart.At).count();
-  mark = passEnd;
-  t.PeakKiB[2] = PeakRssKiB();
-  t.OutLines = JwwGaibu::OutCount;
-  t.WriteOk = JwwGaibu::WriteExchangeFile(out);
-  t.Write = Since(mark);
+  t.Pass = std::chrono::duration<double>(passStart.FileAt - passStart.At).count();
+  t.PeakKiB[2] = passStart.FilePeakKiB;
+  t.Write = std::chrono::duration<double>(written - passStart.FileAt).count();
   t.PeakKiB[3] = PeakRssKiB();
+  mark = written;
   JwwGaibu::FreeDrawing();
   t.Free = Since(mark);
   t.PeakKiB[4] = PeakRssKiB();
+  t.OutLines = CountLines(out);
   return t;
 }
 

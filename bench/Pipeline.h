@@ -10,8 +10,8 @@ namespace PimoroBench {
 struct TPhases {
   double Read = 0;              // InitDrawing, ReadExchangeFile
   double Convert = 0;           // ResetOutputState, the OK conversion with the dialog's defaults
-  double Pass = 0;              // "hd" and the output pass into the buffer
-  double Write = 0;             // WriteExchangeFile
+  double Pass = 0;              // the output pass up to its last check
+  double Write = 0;             // the rest of the pass and of the file, written as it goes
   double Free = 0;              // FreeDrawing
   std::int64_t PeakKiB[5] = {}; // peak resident memory at the end of each phase, in order
   std::int64_t Entities = 0;

@@ -18,13 +18,13 @@ bool TakeIfChanged(std::int32_t value, std::int32_t& cur, bool& fresh) {
 
 // Both build no line while only the state is followed.
 void OutHexAttr(TEmitter& e, std::string_view word, std::int32_t value) {
-  if (e.Out == nullptr)
+  if (!e.Writes())
     return;
   TEmitLine(word).Raw(MyFunc::FormatHex(value, 1)).Out(e);
 }
 
 void OutIntAttr(TEmitter& e, std::string_view word, std::int32_t value) {
-  if (e.Out == nullptr)
+  if (!e.Writes())
     return;
   TEmitLine(word).RawInt(value).Out(e);
 }
@@ -134,7 +134,7 @@ void PutFontName(TEmitter& e, std::string_view name) {
     name = InitFontName;
   if (!e.FreshFontName && name == e.FontName)
     return;
-  if (e.Out != nullptr) {
+  if (e.Writes()) {
     TEmitLine line("cn\"$");
     line.Raw(name).Out(e);
     // A line ending in a quote takes the next buffered line onto it in the file: give it an

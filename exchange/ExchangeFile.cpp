@@ -2,8 +2,10 @@
 
 #include "ByteRules.h"
 #include "ChunkedRead.h"
+#include "Emitter.h"
 #include "ExchangeFileDetail.h"
 #include "FileIo.h"
+#include "FileText.h"
 #include "Reader.h"
 #include "Threads.h"
 
@@ -122,80 +124,88 @@ bool ReadLines(FileIo::TFile& file, TSink sink) {
   return true;
 }
 
-// Collects file bytes and hands them to the file in large blocks.
-class TBlockWriter {
+// Hands text to the file as it stands, block by block.
+class TFileSink final : public TTextSink {
 public:
-  explicit TBlockWriter(FileIo::TFile& file)
-      : File_(file), Buf_(std::make_unique_for_overwrite<char[]>(kChunk)) {}
-  void Put(std::string_view bytes) {
-    if (bytes.size() > kChunk - Used_ && !Flush())
-      return;
-    if (bytes.size() > kChunk) { // larger than the whole block: straight to the file
-      Ok_ = File_.Write(bytes.data(), bytes.size());
-      return;
-    }
-    if (!bytes.empty()) // an empty view may have no data pointer at all
-      std::memcpy(Buf_.get() + Used_, bytes.data(), bytes.size());
-    Used_ += bytes.size();
+  explicit TFileSink(FileIo::TFile& file) : File_(file) {}
+  bool Put(const TFileText& text) override {
+    text.ForEachBlock([&](std::string_view block) {
+      Ok_ = Ok_ && File_.Write(block.data(), block.size());
+      Any_ = true;
+    });
+    return Ok_;
   }
-  bool Flush() {
-    Ok_ = Ok_ && File_.Write(Buf_.get(), Used_);
-    Used_ = 0;
+  bool Restart() override {
+    Ok_ = Ok_ && File_.Restart();
+    Any_ = false;
+    return Ok_;
+  }
+  // Whether every write went through, "hq" written when nothing else was.
+  bool Finish() {
+    // "hq" takes no block: it must still be written when a read has used up the memory.
+    if (!Any_)
+      Ok_ = Ok_ && File_.Write("hq\r\n", 4);
     return Ok_;
   }
 
 private:
   FileIo::TFile& File_;
-  std::unique_ptr<char[]> Buf_;
-  std::size_t Used_ = 0;
   bool Ok_ = true;
+  bool Any_ = false;
 };
 
+constexpr std::size_t kWriteBlockBytes = kChunk;
+
 bool WriteLines(FileIo::TFile& file) {
-  // "hq" takes no block: it must still be written when a read has used up the memory.
-  if (OutCount == 0)
-    return file.Write("hq\r\n", 4);
-  TBlockWriter out(file);
-  static constexpr std::string_view kEnd = "\r\n";
-  // A line ending in a double quote carries its text on the next buffered line, which goes
-  // behind it unexamined.
-  bool joining = false;
-  OutLines.ForEach([&](std::string_view line) {
-    out.Put(line);
-    if (!joining && !line.empty() && line.back() == '"') {
-      joining = true;
-      return;
-    }
-    joining = false;
-    out.Put(kEnd);
-  });
-  return out.Flush();
+  TFileSink sink(file);
+  if (OutCount > 0) {
+    TFileText text(kWriteBlockBytes);
+    OutLines.ForEach([&](std::string_view line) {
+      text.Append(line);
+      if (text.Size() > kWriteBlockBytes - 2 * kMaxOutLineBytes) {
+        sink.Put(text);
+        text.Clear();
+      }
+    });
+    sink.Put(text);
+  }
+  return sink.Finish();
 }
 
-// Writes the buffer into a new file beside the target, puts it on the disk and only then lets it
-// take the target's place: a crash at any moment leaves the old file or the new one, never half.
-bool WriteReplacement(const std::filesystem::path& target, bool targetExists) {
-  const std::string stem = "." + std::to_string(FileIo::ProcessId()) + ".";
-  std::filesystem::path fresh;
-  FileIo::TFile file;
-  for (int n = 0; n < 100 && !file.IsOpen(); ++n) { // a name left by a crashed run is skipped
-    fresh = target;
-    fresh += stem + std::to_string(n) + ".new";
-    file = FileIo::CreateNew(fresh);
-  }
-  if (!file.IsOpen())
-    return false;
+// Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
+// and only then lets it take the target's place: a crash at any moment leaves the old file or the
+// new one, never half. Only a regular file or nothing at all is ever replaced; on failure no file
+// is left at the path.
+template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
+  const auto target = PathOf(path);
+  const FileIo::TPathKind kind = FileIo::KindOf(target);
   bool ok = false;
-  try {
-    ok =
-        WriteLines(file) && file.SyncAndClose() && FileIo::ReplaceWith(target, fresh, targetExists);
-  } catch (...) { // no memory for the write block
-    ok = false;
+  // A file that cannot be opened for writing fails the write as it stands.
+  if (kind == FileIo::TPathKind::Missing ||
+      (kind == FileIo::TPathKind::Regular && FileIo::CanOpenForWriting(target))) {
+    const std::string stem = "." + std::to_string(FileIo::ProcessId()) + ".";
+    std::filesystem::path fresh;
+    FileIo::TFile file;
+    for (int n = 0; n < 100 && !file.IsOpen(); ++n) { // a name left by a crashed run is skipped
+      fresh = target;
+      fresh += stem + std::to_string(n) + ".new";
+      file = FileIo::CreateNew(fresh);
+    }
+    if (file.IsOpen()) {
+      try {
+        ok = body(file) && file.SyncAndClose() &&
+             FileIo::ReplaceWith(target, fresh, kind == FileIo::TPathKind::Regular);
+      } catch (...) { // no memory for the text
+        ok = false;
+      }
+      if (!ok) {
+        file.Close();
+        FileIo::Remove(fresh);
+      }
+    }
   }
-  if (!ok) {
-    file.Close();
-    FileIo::Remove(fresh);
-  }
+  if (!ok && FileIo::KindOf(target) == FileIo::TPathKind::Regular)
+    FileIo::Remove(target);
   return ok;
 }
 
@@ -246,16 +256,21 @@ TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::str
 }
 
 bool WriteExchangeFile(std::string_view path) {
-  const auto p = PathOf(path);
-  const FileIo::TPathKind kind = FileIo::KindOf(p);
-  bool ok = false;
-  // A file that cannot be opened for writing fails the write as it stands; only a regular file
-  // or nothing at all is ever replaced.
-  if (kind == FileIo::TPathKind::Missing ||
-      (kind == FileIo::TPathKind::Regular && FileIo::CanOpenForWriting(p)))
-    ok = WriteReplacement(p, kind == FileIo::TPathKind::Regular);
-  if (!ok && FileIo::KindOf(p) == FileIo::TPathKind::Regular)
-    FileIo::Remove(p);
+  return WriteReplacing(path, WriteLines);
+}
+
+bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
+                            std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
+                            std::int32_t newLineWidth, std::int32_t newTextColor,
+                            std::int32_t newTextCc, std::int32_t newRgbColor,
+                            TStatusControl* statusControl) {
+  const bool ok = WriteReplacing(path, [&](FileIo::TFile& file) {
+    TFileSink sink(file);
+    WriteAllInto(sink, newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor,
+                 newTextCc, newRgbColor, statusControl);
+    return sink.Finish();
+  });
+  DiscardOutput(); // the lines went to the file, or nowhere when it could not be written
   return ok;
 }
 

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "OutputBuffer.h"
+#include "Writer.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace JwwGaibu {
@@ -24,5 +26,14 @@ TReadResult ReadExchangeFileResult(std::string_view path);
 // Replaces the file at path (UTF-8) with the output buffer ("hq" when empty), whole or not at
 // all; false on failure, after which no file is left at the path. Only a regular file is replaced.
 bool WriteExchangeFile(std::string_view path);
+
+// WriteAll with the same arguments, then WriteExchangeFile(path), in one: the lines go to the new
+// file while later ones are still being formatted, so the whole output is never held at once.
+// The same bytes, captions and Escape checks as the two calls; the output buffer is empty after.
+bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
+                            std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
+                            std::int32_t newLineWidth, std::int32_t newTextColor,
+                            std::int32_t newTextCc, std::int32_t newRgbColor,
+                            TStatusControl* statusControl);
 
 } // namespace JwwGaibu

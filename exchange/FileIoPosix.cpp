@@ -58,6 +58,10 @@ bool TFile::Write(const char* bytes, std::size_t size) {
   return true;
 }
 
+bool TFile::Restart() {
+  return ::ftruncate(Fd(Handle_), 0) == 0 && ::lseek(Fd(Handle_), 0, SEEK_SET) == 0;
+}
+
 bool TFile::SyncAndClose() {
   const bool synced = ::fsync(Fd(Handle_)) == 0;
   const bool closed = ::close(Fd(Handle_)) == 0;

@@ -43,6 +43,12 @@ bool TFile::Write(const char* bytes, std::size_t size) {
   return true;
 }
 
+bool TFile::Restart() {
+  const LARGE_INTEGER start{};
+  return ::SetFilePointerEx(H(Handle_), start, nullptr, FILE_BEGIN) != 0 &&
+         ::SetEndOfFile(H(Handle_)) != 0;
+}
+
 bool TFile::SyncAndClose() {
   const bool synced = ::FlushFileBuffers(H(Handle_)) != 0;
   const bool closed = ::CloseHandle(H(Handle_)) != 0;

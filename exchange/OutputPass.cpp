@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ std::int32_t Pick(std::int32_t newValue, std::int32_t own) {
 
 // False in a walk that only follows the state: it needs no geometry and no numbers.
 bool Drawing(const TEmitter& e) {
-  return e.Out != nullptr;
+  return e.Writes();
 }
 
 bool IsLayerNumber(std::int32_t n) {
@@ -414,6 +415,11 @@ void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TO
 // Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.
 constexpr std::int32_t kMinPieceEntries = 2000;
 
+// Blocks of the text a pass writes as it goes: the whole block goes to the file at once.
+constexpr std::size_t kTextBlockBytes = 1 << 20;
+// The text of one piece grows by blocks of this size.
+constexpr std::size_t kPieceBlockBytes = 1 << 18;
+
 std::atomic<std::int32_t> FixedPieceEntries{0};
 
 // A stretch of the order list, written on some thread from the writer's state at its start.
@@ -422,40 +428,78 @@ struct TPiece {
   TEmitter Start;
   std::int32_t OpenPlGroup = 0;
   TOutLines Lines;
+  std::optional<TFileText> Text;
 };
 
-std::int32_t PieceEntries(std::int32_t count, std::int32_t threads) {
+// Pieces per thread: a few, so that one slow piece does not hold the others up; many when the
+// pieces go to the file in order, so that writing starts early and few wait in memory.
+std::int32_t PieceEntries(std::int32_t count, std::int32_t threads, std::int32_t perThread) {
   if (const std::int32_t fixed = FixedPieceEntries.load(std::memory_order_relaxed); fixed > 0)
     return fixed;
-  // A few pieces a thread, so that one slow piece does not hold the others up.
-  return std::max(kMinPieceEntries, count / (4 * threads) + 1);
+  return std::max(kMinPieceEntries, count / (perThread * threads) + 1);
 }
 
-} // namespace
-
-void SetPassPieceEntries(std::int32_t entries) {
-  FixedPieceEntries.store(std::max(entries, 0), std::memory_order_relaxed);
+void WritePiece(TPiece& p, const TOverrides& o) {
+  TEmitter pe = p.Start;
+  pe.Out = p.Text ? nullptr : &p.Lines;
+  pe.Text = p.Text ? &*p.Text : nullptr;
+  std::int32_t openPlGroup = p.OpenPlGroup;
+  for (std::int32_t i = p.Begin; i < p.End; ++i)
+    WriteEntry(pe, i, openPlGroup, o);
 }
 
-void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-              std::int32_t newLineType, std::int32_t newLineWidth, std::int32_t newTextColor,
-              std::int32_t newTextCc, std::int32_t newRgbColor, TStatusControl* statusControl) {
+// The pieces' text to the sink in order while later pieces are still being written; returns
+// whether the last line left open takes the next one onto it.
+bool PutPiecesInOrder(std::vector<TPiece>& pieces, std::int32_t threads, const TOverrides& o,
+                      TTextSink& sink, bool joining) {
+  RunInOrder(
+      threads, static_cast<std::int32_t>(pieces.size()), 2 * threads,
+      [&](std::int32_t k) {
+        TPiece& p = pieces[static_cast<std::size_t>(k)];
+        p.Text.emplace(kPieceBlockBytes);
+        WritePiece(p, o);
+      },
+      [&](std::int32_t k) {
+        TPiece& p = pieces[static_cast<std::size_t>(k)];
+        // A piece is written as if its first line began a line; after a line left open by the
+        // lines before it, it is written again on this thread.
+        if (joining) {
+          p.Text.emplace(kPieceBlockBytes, true);
+          WritePiece(p, o);
+        }
+        sink.Put(*p.Text);
+        joining = p.Text->Joining();
+        p.Text.reset();
+      });
+  return joining;
+}
+
+// The pass into the output buffer or, with a sink, into the sink as it goes, the lines already in
+// the buffer first.
+void RunPass(const TOverrides& o, TStatusControl* statusControl, TTextSink* sink) {
   if (BzFlag)
     OutLine("bz");
-  const TOverrides o{newLayerGroup, newLayer,     newColor,  newLineType,
-                     newLineWidth,  newTextColor, newTextCc, newRgbColor};
   const std::int32_t count = EntCount;
   const std::int32_t threads =
       count < kMinPieceEntries && FixedPieceEntries.load() == 0 ? 1 : ThreadCount();
-  const std::int32_t pieceEntries = threads > 1 ? PieceEntries(count, threads) : count + 1;
+  const std::int32_t pieceEntries =
+      threads > 1 ? PieceEntries(count, threads, sink != nullptr ? 16 : 4) : count + 1;
   TModelEmitter model;
   TEmitter& e = model.E;
+  std::optional<TFileText> text;
+  if (sink != nullptr) {
+    text.emplace(kTextBlockBytes);
+    OutLines.ForEach([&](std::string_view line) { text->Append(line); });
+    DiscardOutput();
+  }
   // On one thread the walk writes; on more it follows the state only, leaves the writing of each
   // piece to the threads and keeps the state at its start. Either way the checks are this
   // thread's, in order, before the entry at every hundredth position.
   std::vector<TPiece> pieces;
-  if (threads > 1)
+  if (threads > 1 || sink != nullptr)
     e.Out = nullptr;
+  if (threads == 1 && sink != nullptr)
+    e.Text = &*text;
   std::int32_t openPlGroup = 0;
   bool aborted = false;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -468,27 +512,67 @@ void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t ne
       }
     }
     if (threads > 1 && i % pieceEntries == 0)
-      pieces.push_back({i, std::min(count, i + pieceEntries), e, openPlGroup, {}});
+      pieces.push_back({i, std::min(count, i + pieceEntries), e, openPlGroup, {}, {}});
     WriteEntry(e, i, openPlGroup, o);
+    if (e.Text != nullptr && text->Size() > kTextBlockBytes - (kTextBlockBytes >> 4)) {
+      sink->Put(*text);
+      text->Clear();
+    }
   }
-  e.Out = &OutLines;
+  e.Text = nullptr;
   if (aborted) {
-    DiscardOutput();
-  } else {
-    RunParallel(threads, static_cast<std::int32_t>(pieces.size()), [&](std::int32_t k) {
-      TPiece& p = pieces[static_cast<std::size_t>(k)];
-      TEmitter pe = p.Start;
-      pe.Out = &p.Lines;
-      for (std::int32_t i = p.Begin; i < p.End; ++i)
-        WriteEntry(pe, i, p.OpenPlGroup, o);
-    });
+    if (sink != nullptr) {
+      sink->Restart();
+      text.emplace(kTextBlockBytes);
+    } else {
+      DiscardOutput();
+    }
+  } else if (sink != nullptr && threads > 1) {
+    sink->Put(*text);
+    const bool joining = PutPiecesInOrder(pieces, threads, o, *sink, text->Joining());
+    text.emplace(kTextBlockBytes, joining);
+  } else if (threads > 1) {
+    RunParallel(threads, static_cast<std::int32_t>(pieces.size()),
+                [&](std::int32_t k) { WritePiece(pieces[static_cast<std::size_t>(k)], o); });
     for (TPiece& p : pieces)
       OutLines.Adopt(std::move(p.Lines));
   }
   if (statusControl != nullptr)
     statusControl->EndOfPhase();
+  if (sink != nullptr)
+    e.Text = &*text;
+  else
+    e.Out = &OutLines;
   PutLayerGroup(e, InitLayerGroup);
   PutLayer(e, InitLayer);
+  if (sink != nullptr) {
+    sink->Put(*text);
+    e.Text = nullptr;
+    e.Out = &OutLines;
+  }
+}
+
+} // namespace
+
+void SetPassPieceEntries(std::int32_t entries) {
+  FixedPieceEntries.store(std::max(entries, 0), std::memory_order_relaxed);
+}
+
+void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
+              std::int32_t newLineType, std::int32_t newLineWidth, std::int32_t newTextColor,
+              std::int32_t newTextCc, std::int32_t newRgbColor, TStatusControl* statusControl) {
+  RunPass({newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor, newTextCc,
+           newRgbColor},
+          statusControl, nullptr);
+}
+
+void WriteAllInto(TTextSink& sink, std::int32_t newLayerGroup, std::int32_t newLayer,
+                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
+                  std::int32_t newTextColor, std::int32_t newTextCc, std::int32_t newRgbColor,
+                  TStatusControl* statusControl) {
+  RunPass({newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor, newTextCc,
+           newRgbColor},
+          statusControl, &sink);
 }
 
 } // namespace JwwGaibu

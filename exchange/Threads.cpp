@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -15,6 +16,29 @@ namespace JwwGaibu {
 namespace {
 
 std::atomic<std::int32_t> FixedCount{0};
+
+// Calls f(k); what it throws is returned instead.
+std::exception_ptr Capture(const std::function<void(std::int32_t)>& f, std::int32_t k) {
+  try {
+    f(k);
+  } catch (...) {
+    return std::current_exception();
+  }
+  return nullptr;
+}
+
+// Starts up to extra threads running f; fewer when the system refuses more.
+template <class F> std::vector<std::thread> StartHelpers(std::int32_t extra, const F& f) {
+  std::vector<std::thread> helpers;
+  for (std::int32_t i = 0; i < extra; ++i) {
+    try {
+      helpers.emplace_back(f);
+    } catch (const std::system_error&) { // no more threads to be had: go on with those there are
+      break;
+    }
+  }
+  return helpers;
+}
 
 // A positive decimal number, saturated far above kMaxThreads; 0 for anything else.
 std::int32_t ParseCount(std::string_view text) {
@@ -50,25 +74,80 @@ void RunParallel(std::int32_t threads, std::int32_t count,
   std::mutex failureLock;
   const auto drain = [&] {
     for (std::int32_t k; (k = next.fetch_add(1)) < count;) {
-      try {
-        work(k);
-      } catch (...) {
+      if (std::exception_ptr thrown = Capture(work, k)) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (!failure)
-          failure = std::current_exception();
+          failure = std::move(thrown);
       }
     }
   };
-  std::vector<std::thread> helpers;
-  const std::int32_t extra = std::min(threads, count) - 1;
-  for (std::int32_t i = 0; i < extra; ++i) {
-    try {
-      helpers.emplace_back(drain);
-    } catch (const std::system_error&) { // no more threads to be had: go on with those there are
-      break;
-    }
-  }
+  std::vector<std::thread> helpers = StartHelpers(std::min(threads, count) - 1, drain);
   drain();
+  for (std::thread& t : helpers)
+    t.join();
+  if (failure)
+    std::rethrow_exception(failure);
+}
+
+void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
+                const std::function<void(std::int32_t)>& work,
+                const std::function<void(std::int32_t)>& done) {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<char> finished(static_cast<std::size_t>(std::max(count, 0)), 0);
+  std::int32_t next = 0, consumed = 0;
+  bool stop = false;
+  std::exception_ptr failure;
+  const auto fail = [&](std::exception_ptr e) { // called with the lock held
+    if (!failure)
+      failure = std::move(e);
+    stop = true;
+    changed.notify_all();
+  };
+  const auto canTake = [&] { return !stop && next < count && next < consumed + ahead; };
+  // Runs the next work with the lock released around it.
+  const auto runNext = [&](std::unique_lock<std::mutex>& held) {
+    const std::int32_t k = next++;
+    held.unlock();
+    const std::exception_ptr thrown = Capture(work, k);
+    held.lock();
+    finished[static_cast<std::size_t>(k)] = 1;
+    if (thrown)
+      fail(thrown);
+    changed.notify_all();
+  };
+  std::vector<std::thread> helpers = StartHelpers(std::min(threads, count) - 1, [&] {
+    std::unique_lock held(lock);
+    for (;;) {
+      changed.wait(held, [&] { return stop || next >= count || canTake(); });
+      if (!canTake())
+        return;
+      runNext(held);
+    }
+  });
+  {
+    std::unique_lock held(lock);
+    for (std::int32_t k = 0; k < count && !stop; ++k) {
+      // While work(k) is not done, this thread takes a share of the work itself.
+      while (!finished[static_cast<std::size_t>(k)] && !stop) {
+        if (canTake())
+          runNext(held);
+        else
+          changed.wait(held);
+      }
+      if (stop)
+        break;
+      held.unlock();
+      const std::exception_ptr thrown = Capture(done, k);
+      held.lock();
+      consumed = k + 1;
+      if (thrown)
+        fail(thrown);
+      changed.notify_all();
+    }
+    stop = true;
+    changed.notify_all();
+  }
   for (std::thread& t : helpers)
     t.join();
   if (failure)

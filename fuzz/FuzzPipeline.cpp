@@ -1,7 +1,7 @@
 // Any bytes as the exchange file: read, OK conversion with the dialog's defaults, output pass,
 // written file; the file must keep the line limits, read back, and settle into the tool's fixed
 // point; and it must be the same at one thread and at four, to the model, the captions and the
-// byte, with Escape held at any check.
+// byte, with Escape held at any check, and the same as the pass through the output buffer.
 #include "ChunkedRead.h"
 #include "Emitter.h"
 #include "FuzzSupport.h"
@@ -22,8 +22,7 @@ std::string RunTool(const std::string& in, const std::string& out) {
   JwwGaibu::InitDrawing();
   JwwGaibu::ReadExchangeFile(in);
   JwwGaibu::ResetOutputState();
-  MarkerConversion::RunOkConversion(-3, 1.0, nullptr);
-  Check(JwwGaibu::WriteExchangeFile(out), "WriteExchangeFile failed");
+  Check(MarkerConversion::RunOkConversion(-3, 1.0, nullptr, out), "the file was not written");
   JwwGaibu::FreeDrawing();
   return ReadBytes(out);
 }
@@ -63,8 +62,7 @@ TSeen RunRecorded(const std::string& in, const std::string& out, std::int32_t th
   JwwGaibu::ReadExchangeFile(in);
   seen.Model = ModelText::Dump();
   JwwGaibu::ResetOutputState();
-  MarkerConversion::RunOkConversion(-3, 1.0, &recorder);
-  Check(JwwGaibu::WriteExchangeFile(out), "WriteExchangeFile failed");
+  Check(MarkerConversion::RunOkConversion(-3, 1.0, &recorder, out), "the file was not written");
   JwwGaibu::FreeDrawing();
   JwwGaibu::SetThreadCount(0);
   JwwGaibu::SetReadChunkBytes(0);
@@ -72,6 +70,26 @@ TSeen RunRecorded(const std::string& in, const std::string& out, std::int32_t th
   seen.Events = std::move(recorder.Events);
   seen.File = ReadBytes(out);
   return seen;
+}
+
+// The same run through the output buffer: the pass into the buffer, then the buffer to the file.
+std::string RunThroughBuffer(const std::string& in, const std::string& out, std::int32_t threads,
+                             std::int32_t pieceEntries) {
+  JwwGaibu::SetThreadCount(threads);
+  JwwGaibu::SetPassPieceEntries(pieceEntries);
+  PassRecorder::TRecorder recorder(EscapeAt);
+  JwwGaibu::InitDrawing();
+  JwwGaibu::ReadExchangeFile(in);
+  JwwGaibu::ResetOutputState();
+  MarkerConversion::RescaleMarkers(-3, 1.0);
+  MarkerConversion::PointsToMarkers(-3, 1.0);
+  JwwGaibu::OutLine("hd");
+  JwwGaibu::WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, &recorder);
+  Check(JwwGaibu::WriteExchangeFile(out), "WriteExchangeFile failed");
+  JwwGaibu::FreeDrawing();
+  JwwGaibu::SetThreadCount(0);
+  JwwGaibu::SetPassPieceEntries(0);
+  return ReadBytes(out);
 }
 
 void CheckThreadsAgree(const std::uint8_t* data, std::size_t size, const std::string& in,
@@ -86,6 +104,8 @@ void CheckThreadsAgree(const std::uint8_t* data, std::size_t size, const std::st
   Check(four.Model == one.Model, "four threads read another model than one", four.Model);
   Check(four.Events == one.Events, "four threads show other captions than one", four.Events);
   Check(four.File == one.File, "four threads write other bytes than one", four.File);
+  const std::string buffered = RunThroughBuffer(in, out, 4, piece);
+  Check(buffered == one.File, "the pass through the buffer writes other bytes", buffered);
   EscapeAt = 0;
 }
 

@@ -2,6 +2,7 @@
 // lines go, so that pieces of one pass can be written side by side; private to the writer.
 #pragma once
 
+#include "FileText.h"
 #include "OutputBuffer.h"
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 namespace JwwGaibu {
+
+class TStatusControl;
 
 struct TEmitter {
   std::int32_t LayerGroup = 0, Layer = 0, LineColor = 0, LineType = 0, LineWidth = 0, TextKind = 0,
@@ -18,11 +21,16 @@ struct TEmitter {
   bool FreshLayerGroup = true, FreshLayer = true, FreshLineColor = true, FreshLineType = true,
        FreshLineWidth = true, FreshTextKind = true, FreshTextCc = true, FreshFontName = true,
        FreshPointColor = true, FreshRgbColor = true;
-  // Where the lines go; null while only the state is followed.
+  // Where the lines go: a buffer of lines or text in the file's form; neither while only the
+  // state is followed.
   TOutLines* Out = nullptr;
+  TFileText* Text = nullptr;
 
+  bool Writes() const { return Out != nullptr || Text != nullptr; }
   void Line(std::string_view text) const {
-    if (Out != nullptr)
+    if (Text != nullptr)
+      Text->Append(text);
+    else if (Out != nullptr)
       Out->Append(text);
   }
 };
@@ -47,6 +55,13 @@ public:
 // Pieces of this many entries for any pass, however short (tests); 0 goes back to the default,
 // under which a short pass runs on one thread.
 void SetPassPieceEntries(std::int32_t entries);
+
+// WriteAll with its lines going to sink as they are complete, the lines of the output buffer
+// first; the buffer is empty afterwards. After Escape the sink is restarted.
+void WriteAllInto(TTextSink& sink, std::int32_t newLayerGroup, std::int32_t newLayer,
+                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
+                  std::int32_t newTextColor, std::int32_t newTextCc, std::int32_t newRgbColor,
+                  TStatusControl* statusControl);
 
 void PutLayerGroup(TEmitter& e, std::int32_t value);
 void PutLayer(TEmitter& e, std::int32_t value);

@@ -34,6 +34,8 @@ public:
   std::ptrdiff_t Read(char* buf, std::size_t size);
   // All of the bytes, or false.
   bool Write(const char* bytes, std::size_t size);
+  // Empties the file and writes from its start again.
+  bool Restart();
   // Puts what was written on the disk and closes; false when either fails.
   bool SyncAndClose();
   // Closes, ignoring a failure.

@@ -25,4 +25,11 @@ void SetThreadCount(std::int32_t count);
 void RunParallel(std::int32_t threads, std::int32_t count,
                  const std::function<void(std::int32_t)>& work);
 
+// Calls work(k) for k = 0 .. count - 1 on up to threads threads and, on the calling thread alone,
+// done(k) in the order of k once work(k) has returned; work runs at most ahead calls beyond the
+// earliest done still to come. The first exception of either is rethrown here once all stopped.
+void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
+                const std::function<void(std::int32_t)>& work,
+                const std::function<void(std::int32_t)>& done);
+
 } // namespace JwwGaibu

@@ -1,6 +1,7 @@
 #include "ExchangeFileDetail.h"
 #include "JwwGaibu.h"
 #include "TempDir.h"
+#include "Threads.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,33 @@ TEST(WriteExchangeFile, FailedWriteLeavesNoFile) {
     EXPECT_EQ(OutCount, 5000);              // the buffer is not emptied
   }
   DiscardOutput();
+}
+
+TEST(WriteAllToExchangeFile, FailedWriteLeavesNoFile) {
+  TTempDir dir;
+  const std::string path = dir.File("JWC_TEMP.TXT");
+  std::string drawing;
+  for (int i = 0; i < 5000; ++i)
+    drawing += "ci 0 0 " + std::to_string(i + 1) + "\r\n";
+  for (const std::int32_t threads : {1, 4}) {
+    for (const bool existed : {false, true}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, a file there before: " << existed);
+      WriteBytes(path, drawing);
+      InitDrawing();
+      ReadExchangeFile(path);
+      if (!existed)
+        std::filesystem::remove(path);
+      SetThreadCount(threads);
+      OutLine("hd");
+      {
+        TFileSizeLimit limit(16);
+        EXPECT_FALSE(WriteAllToExchangeFile(path, -1, -1, -1, -1, -1, -1, -1, 0, nullptr));
+      }
+      SetThreadCount(0);
+      EXPECT_TRUE(Names(dir.Path()).empty()); // neither the file nor the new one beside it
+      FreeDrawing();
+    }
+  }
 }
 
 // A full disk, as a small file system of its own where this process may mount one.

@@ -113,5 +113,88 @@ TEST_F(ParallelPass, EscapeAtAnyCheckGivesTheBytesOfOneThread) {
   }
 }
 
+// The pass written into the file as it goes against the pass into the buffer, then the buffer into
+// the file: the same bytes, captions and Escape probes, at any thread count and piece size, with
+// lines already in the buffer that leave the last one open for the pass's first line.
+class FileAsItGoes : public ParallelPass {
+protected:
+  struct TWritten {
+    std::string File;
+    std::string Events;
+    bool Ok;
+  };
+
+  // settled: the attributes of a text of kind 3 in layer 0 of group 0 are written before the
+  // pass, so that the pass begins with that text's font line.
+  TWritten Write(const std::string& bytes, std::string_view firstLines, bool settled, bool asItGoes,
+                 std::int32_t threads, std::int32_t pieceEntries, std::int32_t escapeAt) {
+    WriteBytes(Path_, bytes);
+    InitDrawing();
+    ReadExchangeFile(Path_);
+    ResetOutputState();
+    if (settled) {
+      PutLayerGroup(0);
+      PutLayer(0);
+      PutTextKind(3, 0, 0, 0, 0, 0);
+      PutTextCc(0);
+    }
+    for (std::string_view rest = firstLines; !rest.empty();) {
+      const std::size_t end = std::min(rest.find('\n'), rest.size());
+      OutLine(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    SetThreadCount(threads);
+    SetPassPieceEntries(pieceEntries);
+    PassRecorder::TRecorder recorder(escapeAt);
+    TWritten w{{}, {}, false};
+    if (asItGoes) {
+      w.Ok = WriteAllToExchangeFile(Out_, -1, -1, -1, -1, -1, -1, -1, 65280, &recorder);
+      EXPECT_EQ(OutCount, 0);
+    } else {
+      WriteAll(-1, -1, -1, -1, -1, -1, -1, 65280, &recorder);
+      w.Ok = WriteExchangeFile(Out_);
+    }
+    w.File = ReadBytes(Out_);
+    w.Events = std::move(recorder.Events);
+    FreeDrawing();
+    return w;
+  }
+
+  std::string Out_ = Dir_.File("out.txt");
+};
+
+TEST_F(FileAsItGoes, WritesTheBytesOfThePassThroughTheBuffer) {
+  // An empty drawing, a short one that stays on one thread, one of many pieces, and one without
+  // "bz" that begins with a text whose font name ends in a quote.
+  const std::string inputs[] = {"", "pt 1 2\r\nci 0 0 5\r\n", Drawing(),
+                                "cn3\r\ncn\"$f\"\r\nch 1 2 1 0 \"abc\r\n" + Drawing().substr(4)};
+  struct TStart {
+    std::string_view Lines;
+    bool Settled;
+  };
+  // "q\"" leaves its line open: the pass's first line goes behind it; when that first line is a
+  // font line ending in a quote, what follows changes too.
+  constexpr TStart kStarts[] = {{"", false}, {"hd", false}, {"hd\nq\"", false}, {"q\"", true}};
+  for (const std::string& input : inputs) {
+    for (const TStart& start : kStarts) {
+      for (const std::int32_t at : {0, 1, 2, 15}) {
+        const TWritten want = Write(input, start.Lines, start.Settled, false, 1, 0, at);
+        for (const std::int32_t threads : {1, 2, 4, 16}) {
+          for (const std::int32_t piece : {0, 1, 3, 101}) {
+            SCOPED_TRACE(testing::Message()
+                         << input.size() << " bytes, first lines \"" << start.Lines << "\""
+                         << (start.Settled ? " after the text's attributes" : "") << ", Escape at "
+                         << at << ", " << threads << " threads, pieces of " << piece);
+            const TWritten got = Write(input, start.Lines, start.Settled, true, threads, piece, at);
+            EXPECT_TRUE(got.Ok);
+            EXPECT_EQ(got.Events, want.Events);
+            ASSERT_EQ(got.File, want.File);
+          }
+        }
+      }
+    }
+  }
+}
+
 } // namespace
 } // namespace JwwGaibu

@@ -78,4 +78,57 @@ TEST(RunParallel, AFailingItemIsRethrownAfterTheOthersRan) {
   EXPECT_EQ(ran.load(), 50);
 }
 
+TEST(RunInOrder, DoneInOrderOnTheCallingThreadNeverTooFarBehind) {
+  const std::thread::id caller = std::this_thread::get_id();
+  for (const std::int32_t threads : {1, 2, 4, 16}) {
+    for (const std::int32_t ahead : {1, 2, 8}) {
+      for (const std::int32_t count : {0, 1, 3, 100}) {
+        SCOPED_TRACE(testing::Message()
+                     << threads << " threads, " << ahead << " ahead, " << count << " items");
+        std::vector<std::atomic<int>> worked(static_cast<std::size_t>(count));
+        std::atomic<std::int32_t> doneUpTo{0}, furthestAhead{0};
+        std::vector<std::int32_t> order;
+        RunInOrder(
+            threads, count, ahead,
+            [&](std::int32_t k) {
+              ++worked[static_cast<std::size_t>(k)];
+              const std::int32_t lead = k - doneUpTo.load();
+              for (std::int32_t f = furthestAhead.load(); lead > f;)
+                furthestAhead.compare_exchange_weak(f, lead);
+            },
+            [&](std::int32_t k) {
+              EXPECT_EQ(std::this_thread::get_id(), caller);
+              EXPECT_EQ(worked[static_cast<std::size_t>(k)].load(), 1);
+              order.push_back(k);
+              doneUpTo = k + 1;
+            });
+        ASSERT_EQ(order.size(), static_cast<std::size_t>(count));
+        for (std::int32_t k = 0; k < count; ++k)
+          EXPECT_EQ(order[static_cast<std::size_t>(k)], k);
+        EXPECT_LT(furthestAhead.load(), ahead);
+      }
+    }
+  }
+}
+
+TEST(RunInOrder, AFailureStopsTheRestAndIsRethrown) {
+  for (const bool inDone : {false, true}) {
+    SCOPED_TRACE(inDone ? "done fails" : "work fails");
+    std::atomic<std::int32_t> lastDone{-1};
+    EXPECT_THROW(RunInOrder(
+                     4, 1000, 4,
+                     [&](std::int32_t k) {
+                       if (!inDone && k == 7)
+                         throw std::runtime_error("work 7");
+                     },
+                     [&](std::int32_t k) {
+                       if (inDone && k == 7)
+                         throw std::runtime_error("done 7");
+                       lastDone = k;
+                     }),
+                 std::runtime_error);
+    EXPECT_LT(lastDone.load(), 7);
+  }
+}
+
 } // namespace
