@@ -45,6 +45,11 @@ std::ptrdiff_t TFile::Read(char* buf, std::size_t size) {
 }
 
 bool TFile::Write(const char* bytes, std::size_t size) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // The disk starts on these bytes now, so that the sync at the end has less to wait for.
+  const off_t at = ::lseek(Fd(Handle_), 0, SEEK_CUR);
+  const std::size_t whole = size;
+#endif
   while (size > 0) {
     const ssize_t put = ::write(Fd(Handle_), bytes, size);
     if (put < 0) {
@@ -55,6 +60,10 @@ bool TFile::Write(const char* bytes, std::size_t size) {
     bytes += put;
     size -= static_cast<std::size_t>(put);
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  if (at >= 0)
+    ::sync_file_range(Fd(Handle_), at, static_cast<off_t>(whole), SYNC_FILE_RANGE_WRITE);
+#endif
   return true;
 }
 

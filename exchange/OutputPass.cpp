@@ -415,6 +415,9 @@ void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TO
 // Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.
 constexpr std::int32_t kMinPieceEntries = 2000;
 
+// Entries before a piece over which its starting state is guessed.
+constexpr std::int32_t kGuessEntries = 1000;
+
 // Blocks of the text a pass writes as it goes: the whole block goes to the file at once.
 constexpr std::size_t kTextBlockBytes = 1 << 20;
 // The text of one piece grows by blocks of this size.
@@ -422,11 +425,27 @@ constexpr std::size_t kPieceBlockBytes = 1 << 18;
 
 std::atomic<std::int32_t> FixedPieceEntries{0};
 
+// The writer's state between two entries, the open polyline included.
+struct TPassState {
+  TEmitter E;
+  std::int32_t OpenPlGroup = 0;
+  bool operator==(const TPassState& other) const {
+    return OpenPlGroup == other.OpenPlGroup && E.SameStateAs(other.E);
+  }
+};
+
+// Follows the state over the entries from .. to - 1 without writing a line.
+void Follow(TPassState& s, std::int32_t from, std::int32_t to, const TOverrides& o) {
+  s.E.Out = nullptr;
+  s.E.Text = nullptr;
+  for (std::int32_t i = from; i < to; ++i)
+    WriteEntry(s.E, i, s.OpenPlGroup, o);
+}
+
 // A stretch of the order list, written on some thread from the writer's state at its start.
 struct TPiece {
   std::int32_t Begin = 0, End = 0;
-  TEmitter Start;
-  std::int32_t OpenPlGroup = 0;
+  TPassState Start, After;
   TOutLines Lines;
   std::optional<TFileText> Text;
 };
@@ -439,117 +458,184 @@ std::int32_t PieceEntries(std::int32_t count, std::int32_t threads, std::int32_t
   return std::max(kMinPieceEntries, count / (perThread * threads) + 1);
 }
 
-void WritePiece(TPiece& p, const TOverrides& o) {
-  TEmitter pe = p.Start;
-  pe.Out = p.Text ? nullptr : &p.Lines;
-  pe.Text = p.Text ? &*p.Text : nullptr;
-  std::int32_t openPlGroup = p.OpenPlGroup;
-  for (std::int32_t i = p.Begin; i < p.End; ++i)
-    WriteEntry(pe, i, openPlGroup, o);
+// The pieces with the exact state at the start of each. The states are first guessed side by
+// side, each by following the entries just before its piece, where nearly every attribute is set
+// again; then, in order, each guess is checked against the state after the piece before, and a
+// wrong one is replaced and its piece followed again.
+std::vector<TPiece> PlanPieces(const TEmitter& start, const TOverrides& o, std::int32_t threads,
+                               std::int32_t pieceEntries) {
+  const std::int32_t count = EntCount;
+  std::vector<TPiece> pieces(static_cast<std::size_t>((count + pieceEntries - 1) / pieceEntries));
+  const TPassState first{start, 0};
+  const std::int32_t guessEntries = std::min(kGuessEntries, pieceEntries);
+  RunParallel(threads, static_cast<std::int32_t>(pieces.size()), [&](std::int32_t k) {
+    TPiece& p = pieces[static_cast<std::size_t>(k)];
+    p.Begin = k * pieceEntries;
+    p.End = std::min(count, p.Begin + pieceEntries);
+    p.Start = first;
+    Follow(p.Start, std::max(0, p.Begin - guessEntries), p.Begin, o);
+    p.After = p.Start;
+    Follow(p.After, p.Begin, p.End, o);
+  });
+  for (std::size_t k = 1; k < pieces.size(); ++k) {
+    TPiece& p = pieces[k];
+    if (p.Start == pieces[k - 1].After)
+      continue;
+    p.Start = pieces[k - 1].After;
+    p.After = p.Start;
+    Follow(p.After, p.Begin, p.End, o);
+  }
+  return pieces;
 }
 
-// The pieces' text to the sink in order while later pieces are still being written; returns
-// whether the last line left open takes the next one onto it.
-bool PutPiecesInOrder(std::vector<TPiece>& pieces, std::int32_t threads, const TOverrides& o,
-                      TTextSink& sink, bool joining) {
+// Where one pass puts its lines: the output buffer, or a sink that takes text in the file's form,
+// the lines already in the buffer first.
+class TPassOut {
+public:
+  explicit TPassOut(TTextSink* sink) : Sink_(sink) {
+    if (Sink_ == nullptr)
+      return;
+    Text_.emplace(kTextBlockBytes);
+    OutLines.ForEach([&](std::string_view line) { Text_->Append(line); });
+    DiscardOutput();
+  }
+  // Lines written on this thread, in order.
+  void Bind(TEmitter& e) {
+    e.Out = Sink_ != nullptr ? nullptr : &OutLines;
+    e.Text = Sink_ != nullptr ? &*Text_ : nullptr;
+  }
+  // After an entry written through Bind: a full block goes to the sink.
+  void AfterEntry() {
+    if (Sink_ != nullptr && Text_->Size() > kTextBlockBytes - kTextBlockBytes / 16)
+      Flush();
+  }
+  // A piece written on any thread into lines or text of its own.
+  void WritePiece(TPiece& p, const TOverrides& o, bool joining = false) const {
+    TEmitter e = p.Start.E;
+    e.Out = Sink_ != nullptr ? nullptr : &p.Lines;
+    if (Sink_ != nullptr)
+      e.Text = &p.Text.emplace(kPieceBlockBytes, joining);
+    std::int32_t openPlGroup = p.Start.OpenPlGroup;
+    for (std::int32_t i = p.Begin; i < p.End; ++i)
+      WriteEntry(e, i, openPlGroup, o);
+  }
+  // The piece behind everything before it.
+  void PutPiece(TPiece& p, const TOverrides& o) {
+    if (Sink_ == nullptr) {
+      OutLines.Adopt(std::move(p.Lines));
+      return;
+    }
+    Flush();
+    // A piece is written as if its first line began a line; after a line left open by the lines
+    // before it, it is written again, on this thread.
+    if (Text_->Joining())
+      WritePiece(p, o, true);
+    Sink_->Put(*p.Text);
+    Text_->Follow(*p.Text);
+    p.Text.reset();
+  }
+  // Escape: every line so far is dropped.
+  void Restart() {
+    if (Sink_ == nullptr) {
+      DiscardOutput();
+      return;
+    }
+    Sink_->Restart();
+    Text_.emplace(kTextBlockBytes);
+  }
+  void Flush() {
+    if (Sink_ == nullptr)
+      return;
+    Sink_->Put(*Text_);
+    Text_->Clear();
+  }
+
+private:
+  TTextSink* Sink_;
+  std::optional<TFileText> Text_;
+};
+
+// The check before the entry at position i: the caption, then whether Escape stops the pass.
+bool Stopped(TStatusControl* statusControl, std::int32_t i) {
+  if (statusControl != nullptr)
+    statusControl->SetCaptionNow(ProgressCaption(i));
+  return EscapeHeld();
+}
+
+// The entries on this thread, each written as it comes; true when Escape stopped the pass.
+bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out) {
+  out.Bind(e);
+  std::int32_t openPlGroup = 0;
+  for (std::int32_t i = 0; i < EntCount; ++i) {
+    if (i % kPollEvery == 0 && Stopped(statusControl, i)) {
+      out.Restart();
+      return true;
+    }
+    WriteEntry(e, i, openPlGroup, o);
+    out.AfterEntry();
+  }
+  return false;
+}
+
+// The entries in pieces written side by side and taken in order on this thread, which makes the
+// checks of each piece before it takes the piece; true when Escape stopped the pass. e becomes
+// the state after the last entry written, or at the check that stopped the pass.
+bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out,
+                   std::int32_t threads, std::int32_t pieceEntries) {
+  std::vector<TPiece> pieces = PlanPieces(e, o, threads, pieceEntries);
+  std::int32_t stoppedAt = -1;
+  std::size_t stoppedIn = 0;
   RunInOrder(
       threads, static_cast<std::int32_t>(pieces.size()), 2 * threads,
+      [&](std::int32_t k) { out.WritePiece(pieces[static_cast<std::size_t>(k)], o); },
       [&](std::int32_t k) {
         TPiece& p = pieces[static_cast<std::size_t>(k)];
-        p.Text.emplace(kPieceBlockBytes);
-        WritePiece(p, o);
-      },
-      [&](std::int32_t k) {
-        TPiece& p = pieces[static_cast<std::size_t>(k)];
-        // A piece is written as if its first line began a line; after a line left open by the
-        // lines before it, it is written again on this thread.
-        if (joining) {
-          p.Text.emplace(kPieceBlockBytes, true);
-          WritePiece(p, o);
+        for (std::int32_t i = (p.Begin + kPollEvery - 1) / kPollEvery * kPollEvery; i < p.End;
+             i += kPollEvery) {
+          if (Stopped(statusControl, i)) {
+            stoppedAt = i;
+            stoppedIn = static_cast<std::size_t>(k);
+            return false;
+          }
         }
-        sink.Put(*p.Text);
-        joining = p.Text->Joining();
-        p.Text.reset();
+        out.PutPiece(p, o);
+        return true;
       });
-  return joining;
+  if (stoppedAt < 0) {
+    if (!pieces.empty())
+      e = pieces.back().After.E;
+    return false;
+  }
+  TPassState at = pieces[stoppedIn].Start;
+  Follow(at, pieces[stoppedIn].Begin, stoppedAt, o);
+  e = at.E;
+  out.Restart();
+  return true;
 }
 
-// The pass into the output buffer or, with a sink, into the sink as it goes, the lines already in
-// the buffer first.
+// The pass into the output buffer or, with a sink, into the sink as it goes.
 void RunPass(const TOverrides& o, TStatusControl* statusControl, TTextSink* sink) {
   if (BzFlag)
     OutLine("bz");
   const std::int32_t count = EntCount;
   const std::int32_t threads =
       count < kMinPieceEntries && FixedPieceEntries.load() == 0 ? 1 : ThreadCount();
-  const std::int32_t pieceEntries =
-      threads > 1 ? PieceEntries(count, threads, sink != nullptr ? 16 : 4) : count + 1;
   TModelEmitter model;
   TEmitter& e = model.E;
-  std::optional<TFileText> text;
-  if (sink != nullptr) {
-    text.emplace(kTextBlockBytes);
-    OutLines.ForEach([&](std::string_view line) { text->Append(line); });
-    DiscardOutput();
-  }
-  // On one thread the walk writes; on more it follows the state only, leaves the writing of each
-  // piece to the threads and keeps the state at its start. Either way the checks are this
-  // thread's, in order, before the entry at every hundredth position.
-  std::vector<TPiece> pieces;
-  if (threads > 1 || sink != nullptr)
-    e.Out = nullptr;
-  if (threads == 1 && sink != nullptr)
-    e.Text = &*text;
-  std::int32_t openPlGroup = 0;
-  bool aborted = false;
-  for (std::int32_t i = 0; i < count; ++i) {
-    if (i % kPollEvery == 0) {
-      if (statusControl != nullptr)
-        statusControl->SetCaptionNow(ProgressCaption(i));
-      if (EscapeHeld()) {
-        aborted = true;
-        break;
-      }
-    }
-    if (threads > 1 && i % pieceEntries == 0)
-      pieces.push_back({i, std::min(count, i + pieceEntries), e, openPlGroup, {}, {}});
-    WriteEntry(e, i, openPlGroup, o);
-    if (e.Text != nullptr && text->Size() > kTextBlockBytes - (kTextBlockBytes >> 4)) {
-      sink->Put(*text);
-      text->Clear();
-    }
-  }
-  e.Text = nullptr;
-  if (aborted) {
-    if (sink != nullptr) {
-      sink->Restart();
-      text.emplace(kTextBlockBytes);
-    } else {
-      DiscardOutput();
-    }
-  } else if (sink != nullptr && threads > 1) {
-    sink->Put(*text);
-    const bool joining = PutPiecesInOrder(pieces, threads, o, *sink, text->Joining());
-    text.emplace(kTextBlockBytes, joining);
-  } else if (threads > 1) {
-    RunParallel(threads, static_cast<std::int32_t>(pieces.size()),
-                [&](std::int32_t k) { WritePiece(pieces[static_cast<std::size_t>(k)], o); });
-    for (TPiece& p : pieces)
-      OutLines.Adopt(std::move(p.Lines));
-  }
+  TPassOut out(sink);
+  if (threads > 1)
+    WriteInPieces(e, o, statusControl, out, threads,
+                  PieceEntries(count, threads, sink != nullptr ? 16 : 4));
+  else
+    WriteInOrder(e, o, statusControl, out);
   if (statusControl != nullptr)
     statusControl->EndOfPhase();
-  if (sink != nullptr)
-    e.Text = &*text;
-  else
-    e.Out = &OutLines;
+  out.Bind(e);
   PutLayerGroup(e, InitLayerGroup);
   PutLayer(e, InitLayer);
-  if (sink != nullptr) {
-    sink->Put(*text);
-    e.Text = nullptr;
-    e.Out = &OutLines;
-  }
+  out.Flush();
+  e.Out = &OutLines;
+  e.Text = nullptr;
 }
 
 } // namespace

@@ -91,7 +91,7 @@ void RunParallel(std::int32_t threads, std::int32_t count,
 
 void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
                 const std::function<void(std::int32_t)>& work,
-                const std::function<void(std::int32_t)>& done) {
+                const std::function<bool(std::int32_t)>& done) {
   std::mutex lock;
   std::condition_variable changed;
   std::vector<char> finished(static_cast<std::size_t>(std::max(count, 0)), 0);
@@ -138,11 +138,13 @@ void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
       if (stop)
         break;
       held.unlock();
-      const std::exception_ptr thrown = Capture(done, k);
+      bool goOn = false;
+      const std::exception_ptr thrown = Capture([&](std::int32_t i) { goOn = done(i); }, k);
       held.lock();
       consumed = k + 1;
       if (thrown)
         fail(thrown);
+      stop = stop || !goOn;
       changed.notify_all();
     }
     stop = true;

@@ -5,6 +5,7 @@
 #include "FileText.h"
 #include "OutputBuffer.h"
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,22 @@ struct TEmitter {
   bool FreshLayerGroup = true, FreshLayer = true, FreshLineColor = true, FreshLineType = true,
        FreshLineWidth = true, FreshTextKind = true, FreshTextCc = true, FreshFontName = true,
        FreshPointColor = true, FreshRgbColor = true;
+  // Whether both write the next entity alike: every field above, to the bit.
+  bool SameStateAs(const TEmitter& o) const {
+    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    return LayerGroup == o.LayerGroup && Layer == o.Layer && LineColor == o.LineColor &&
+           LineType == o.LineType && LineWidth == o.LineWidth && TextKind == o.TextKind &&
+           TextColor == o.TextColor && TextCc == o.TextCc && PointColor == o.PointColor &&
+           RgbColor == o.RgbColor && bits(TextWidth) == bits(o.TextWidth) &&
+           bits(TextHeight) == bits(o.TextHeight) && bits(TextSpacing) == bits(o.TextSpacing) &&
+           FontName == o.FontName && FreshLayerGroup == o.FreshLayerGroup &&
+           FreshLayer == o.FreshLayer && FreshLineColor == o.FreshLineColor &&
+           FreshLineType == o.FreshLineType && FreshLineWidth == o.FreshLineWidth &&
+           FreshTextKind == o.FreshTextKind && FreshTextCc == o.FreshTextCc &&
+           FreshFontName == o.FreshFontName && FreshPointColor == o.FreshPointColor &&
+           FreshRgbColor == o.FreshRgbColor;
+  }
+
   // Where the lines go: a buffer of lines or text in the file's form; neither while only the
   // state is followed.
   TOutLines* Out = nullptr;

@@ -31,6 +31,8 @@ public:
   }
   // Empties the text for reuse, keeping its first block and the joining state.
   void Clear();
+  // The next line comes after the last line of before.
+  void Follow(const TFileText& before) { Joining_ = before.Joining_; }
 
 private:
   std::size_t BlockBytes_;

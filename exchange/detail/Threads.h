@@ -27,9 +27,10 @@ void RunParallel(std::int32_t threads, std::int32_t count,
 
 // Calls work(k) for k = 0 .. count - 1 on up to threads threads and, on the calling thread alone,
 // done(k) in the order of k once work(k) has returned; work runs at most ahead calls beyond the
-// earliest done still to come. The first exception of either is rethrown here once all stopped.
+// earliest done still to come. A done that returns false ends it: no work starts after it. The
+// first exception of either is rethrown here once all stopped.
 void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
                 const std::function<void(std::int32_t)>& work,
-                const std::function<void(std::int32_t)>& done);
+                const std::function<bool(std::int32_t)>& done);
 
 } // namespace JwwGaibu

@@ -113,6 +113,34 @@ TEST_F(ParallelPass, EscapeAtAnyCheckGivesTheBytesOfOneThread) {
   }
 }
 
+// A piece's guessed start is taken only when it is the same state: a field left out of the
+// comparison would let a wrong guess through.
+TEST(EmitterState, EveryFieldCountsInTheComparison) {
+  using TChange = void (*)(TEmitter&);
+  constexpr TChange kChanges[] = {
+      [](TEmitter& e) { e.LayerGroup = 1; },          [](TEmitter& e) { e.Layer = 1; },
+      [](TEmitter& e) { e.LineColor = 1; },           [](TEmitter& e) { e.LineType = 1; },
+      [](TEmitter& e) { e.LineWidth = 1; },           [](TEmitter& e) { e.TextKind = 1; },
+      [](TEmitter& e) { e.TextColor = 1; },           [](TEmitter& e) { e.TextCc = 1; },
+      [](TEmitter& e) { e.PointColor = 1; },          [](TEmitter& e) { e.RgbColor = 1; },
+      [](TEmitter& e) { e.TextWidth = -0.0; },        [](TEmitter& e) { e.TextHeight = 1; },
+      [](TEmitter& e) { e.TextSpacing = 1; },         [](TEmitter& e) { e.FontName = "f"; },
+      [](TEmitter& e) { e.FreshLayerGroup = false; }, [](TEmitter& e) { e.FreshLayer = false; },
+      [](TEmitter& e) { e.FreshLineColor = false; },  [](TEmitter& e) { e.FreshLineType = false; },
+      [](TEmitter& e) { e.FreshLineWidth = false; },  [](TEmitter& e) { e.FreshTextKind = false; },
+      [](TEmitter& e) { e.FreshTextCc = false; },     [](TEmitter& e) { e.FreshFontName = false; },
+      [](TEmitter& e) { e.FreshPointColor = false; }, [](TEmitter& e) { e.FreshRgbColor = false; },
+  };
+  const TEmitter base;
+  EXPECT_TRUE(base.SameStateAs(base));
+  for (std::size_t i = 0; i < std::size(kChanges); ++i) {
+    SCOPED_TRACE(i);
+    TEmitter changed = base;
+    kChanges[i](changed);
+    EXPECT_FALSE(base.SameStateAs(changed));
+  }
+}
+
 // The pass written into the file as it goes against the pass into the buffer, then the buffer into
 // the file: the same bytes, captions and Escape probes, at any thread count and piece size, with
 // lines already in the buffer that leave the last one open for the pass's first line.

@@ -101,6 +101,7 @@ TEST(RunInOrder, DoneInOrderOnTheCallingThreadNeverTooFarBehind) {
               EXPECT_EQ(worked[static_cast<std::size_t>(k)].load(), 1);
               order.push_back(k);
               doneUpTo = k + 1;
+              return true;
             });
         ASSERT_EQ(order.size(), static_cast<std::size_t>(count));
         for (std::int32_t k = 0; k < count; ++k)
@@ -111,23 +112,33 @@ TEST(RunInOrder, DoneInOrderOnTheCallingThreadNeverTooFarBehind) {
   }
 }
 
-TEST(RunInOrder, AFailureStopsTheRestAndIsRethrown) {
-  for (const bool inDone : {false, true}) {
-    SCOPED_TRACE(inDone ? "done fails" : "work fails");
-    std::atomic<std::int32_t> lastDone{-1};
-    EXPECT_THROW(RunInOrder(
-                     4, 1000, 4,
-                     [&](std::int32_t k) {
-                       if (!inDone && k == 7)
-                         throw std::runtime_error("work 7");
-                     },
-                     [&](std::int32_t k) {
-                       if (inDone && k == 7)
-                         throw std::runtime_error("done 7");
-                       lastDone = k;
-                     }),
-                 std::runtime_error);
-    EXPECT_LT(lastDone.load(), 7);
+TEST(RunInOrder, AFailureOrAStopEndsTheRest) {
+  enum class TEnd { WorkThrows, DoneThrows, DoneStops };
+  for (const TEnd end : {TEnd::WorkThrows, TEnd::DoneThrows, TEnd::DoneStops}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    std::atomic<std::int32_t> lastDone{-1}, furthestWork{-1};
+    const auto run = [&] {
+      RunInOrder(
+          4, 1000, 4,
+          [&](std::int32_t k) {
+            for (std::int32_t f = furthestWork.load(); k > f;)
+              furthestWork.compare_exchange_weak(f, k);
+            if (end == TEnd::WorkThrows && k == 7)
+              throw std::runtime_error("work 7");
+          },
+          [&](std::int32_t k) {
+            if (end == TEnd::DoneThrows && k == 7)
+              throw std::runtime_error("done 7");
+            lastDone = k;
+            return !(end == TEnd::DoneStops && k == 7);
+          });
+    };
+    if (end == TEnd::DoneStops)
+      EXPECT_NO_THROW(run());
+    else
+      EXPECT_THROW(run(), std::runtime_error);
+    EXPECT_EQ(lastDone.load(), end == TEnd::DoneStops ? 7 : 6);
+    EXPECT_LT(furthestWork.load(), 7 + 4);
   }
 }
 
