@@ -241,23 +241,15 @@ struct TWide {
   std::uint64_t Low, High;
 };
 
-constexpr TWide MulWide(std::uint64_t a, std::uint64_t b) noexcept {
-  constexpr std::uint64_t kLow32 = 0xFFFF'FFFF;
-  const std::uint64_t ll = (a & kLow32) * (b & kLow32);
-  const std::uint64_t lh = (a & kLow32) * (b >> 32);
-  const std::uint64_t hl = (a >> 32) * (b & kLow32);
-  const std::uint64_t hh = (a >> 32) * (b >> 32);
-  const std::uint64_t middle = (ll >> 32) + (lh & kLow32) + (hl & kLow32);
-  return {(middle << 32) | (ll & kLow32), hh + (lh >> 32) + (hl >> 32) + (middle >> 32)};
-}
-
-// w shifted right by 0 to 127 bits.
-constexpr TWide ShiftRight(TWide w, int bits) noexcept {
-  if (bits == 0)
-    return w;
-  if (bits < 64)
-    return {(w.Low >> bits) | (w.High << (64 - bits)), w.High >> bits};
-  return {w.High >> (bits - 64), 0};
+// w shifted right by 0 to 15 bytes, without a branch: the text's layout varies from number to
+// number.
+constexpr TWide ShiftRightBytes(TWide w, int bytes) noexcept {
+  const bool far = bytes >= 8;
+  const std::uint64_t low = far ? w.High : w.Low;
+  const std::uint64_t high = far ? 0 : w.High;
+  const int bits = 8 * (bytes & 7);
+  // (high << 1) << (63 - bits) is high << (64 - bits) with no shift by 64 when bits is 0.
+  return {(low >> bits) | ((high << 1) << (63 - bits)), high >> bits};
 }
 
 // The range RoundExact covers: decimal exponents of the leading digit from -3 to 14.
@@ -268,9 +260,23 @@ constexpr std::array<double, 19> kDecades = {1e-3, 1e-2, 1e-1, 1e0,  1e1, 1e2, 1
                                              1e4,  1e5,  1e6,  1e7,  1e8, 1e9, 1e10,
                                              1e11, 1e12, 1e13, 1e14, 1e15};
 
+// ceil(999 * 2^s / 2000) for each s: a fraction f * 2^-s of the 15th digit's unit makes the
+// 18-digit rounding (halves to even) end in 500 or more exactly when f reaches it.
+constexpr std::array<std::uint64_t, 64> kRoundUpAt = [] {
+  std::array<std::uint64_t, 64> t{};
+  std::uint64_t quotient = 0;
+  std::uint64_t remainder = 999;
+  for (std::uint64_t& x : t) {
+    x = quotient + static_cast<std::uint64_t>(remainder != 0);
+    quotient = 2 * quotient + 2 * remainder / 2000;
+    remainder = 2 * remainder % 2000;
+  }
+  return t;
+}();
+
 // The 15 digits of v in [kExactLow, kExactHigh) as an integer m (10^14 <= m < 10^15), and E with
-// v ~ 0.m * 10^E. v = M * 2^-s exactly, so v * 10^(17 - p) is an exact 128-bit fraction; it is
-// rounded to 18 digits (halves to even), then to 15 (a 16th digit of 5 up).
+// v ~ 0.m * 10^E. v = M * 2^-s exactly, so x = v * 10^(15 - E) is M * 10^(15 - E) * 2^-s; m is
+// floor(x), plus one when the rest reaches kRoundUpAt[s] * 2^-s.
 std::uint64_t RoundExact(double v, int& exponent) noexcept {
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const auto biased = static_cast<int>(bits >> 52);
@@ -278,25 +284,18 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   const int shift = 1075 - biased; // from 3 to 62 in this range
   // floor(log10 v): from the binary exponent (1233 / 4096 just below log10 2), then one step.
   int decade = ((biased - 1023) * 1233) >> 12;
-  if (v >= kDecades[static_cast<std::size_t>(decade + 1 - kExactLowDecade)])
-    ++decade;
+  decade += v >= kDecades[static_cast<std::size_t>(decade + 1 - kExactLowDecade)];
   exponent = decade + 1;
-  // When v is the double nearest a 15-digit decimal, that decimal is the rounding: v is within
-  // 1.2e-16 v of it, far inside both roundings. Adding 2^52 rounds the scaled value (< 2^52).
-  constexpr double kRoundAt = 4503599627370496.0;
-  const double scale = kExactPow10[static_cast<std::size_t>(14 - decade)];
-  const double whole = (v * scale + kRoundAt) - kRoundAt;
-  if (whole / scale == v && whole >= 1e14 && whole < 1e15)
-    return static_cast<std::uint64_t>(whole);
-  const TWide product = MulWide(mantissa, kPow10Int[static_cast<std::size_t>(14 - decade)]);
-  TWide scaled = MulWide(product.Low, 1000);
-  scaled.High += product.High * 1000;
-  auto r18 = ShiftRight(scaled, shift).Low;
-  const std::uint64_t rest = scaled.Low & ((std::uint64_t{1} << shift) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-  // Added as 0 or 1 rather than branched on: either way is as likely.
-  r18 += static_cast<std::uint64_t>(rest > half || (rest == half && (r18 & 1) != 0));
-  const std::uint64_t m = r18 / 1000 + static_cast<std::uint64_t>(r18 % 1000 >= 500);
+  const auto scale = static_cast<std::size_t>(14 - decade);
+  // The product in doubles is x rounded to nearest, and x < 2^50: its whole part is floor(x), or
+  // floor(x) + 1 when x lies within 1/16 below an integer. The exact rest x - whole in units of
+  // 2^-s then lies in [-2^s, 2^s), and the low 64 bits of the exact difference hold it.
+  auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(v * kExactPow10[scale]));
+  auto rest = mantissa * kPow10Int[scale] - (whole << shift);
+  const std::uint64_t over = 0 - (rest >> 63);
+  whole += over;
+  rest += over & (std::uint64_t{1} << shift);
+  const std::uint64_t m = whole + (rest >= kRoundUpAt[static_cast<std::size_t>(shift)]);
   if (m == kPow10Int[15]) {
     ++exponent;
     return kPow10Int[14];
@@ -304,10 +303,9 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   return m;
 }
 
-// The 15 digits of v in the same form as RoundExact, for v finite and positive.
-std::uint64_t RoundReal(double v, int& exponent) noexcept {
-  if (v >= kExactLow && v < kExactHigh)
-    return RoundExact(v, exponent);
+// The 15 digits of v in the same form as RoundExact, for v finite and positive and outside
+// RoundExact's range; kept out of line, away from the common numbers.
+[[gnu::noinline]] std::uint64_t RoundFar(double v, int& exponent) noexcept {
   Decimal d{};
   std::array<char, 40> buf{};
   const char* end =
@@ -370,8 +368,11 @@ TDigits DigitsOf(std::uint64_t m) noexcept {
   // The last digit other than '0' is the highest byte left nonzero once '0' is taken away.
   const std::uint64_t firstLeft = first ^ kZeros;
   const std::uint64_t secondLeft = (second ^ kZeros) & 0x00FF'FFFF'FFFF'FFFF;
-  const int count = secondLeft != 0 ? 9 + (63 - std::countl_zero(secondLeft)) / 8
-                                    : 1 + (63 - std::countl_zero(firstLeft)) / 8;
+  // Worked out without a branch, since the count varies from number to number: the first digit
+  // is never '0', and a byte of ones below the second word stands for none of its digits.
+  const auto firstBytes = static_cast<int>(std::bit_width(firstLeft | 1) + 7) / 8;
+  const auto secondBytes = static_cast<int>(std::bit_width((secondLeft << 8) | 0xFF) - 1) / 8;
+  const int count = std::max(firstBytes, secondBytes + 8 * (secondBytes != 0));
   return {{first, second}, count};
 }
 
@@ -382,7 +383,7 @@ void PutText(char* out, TWide text) noexcept {
     std::memcpy(out + 8, &text.High, 8);
   } else {
     for (int i = 0; i < 16; ++i)
-      out[i] = static_cast<char>(ShiftRight(text, 8 * i).Low);
+      out[i] = static_cast<char>(ShiftRightBytes(text, i).Low);
   }
 }
 
@@ -546,37 +547,46 @@ std::string FormatHex(std::int32_t n, std::int32_t minDigits) {
 }
 
 char* FormatRealTo(char* out, double v) noexcept {
+  // Positive doubles order as their bit patterns: one comparison picks the common numbers.
+  constexpr auto kInfinity = std::bit_cast<std::uint64_t>(std::numeric_limits<double>::infinity());
+  constexpr auto kLow = std::bit_cast<std::uint64_t>(kExactLow);
+  constexpr auto kHigh = std::bit_cast<std::uint64_t>(kExactHigh);
+  const auto bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
   // Non-finite values have no number text; "0" keeps the written file readable.
-  if (v == 0 || !std::isfinite(v)) {
-    *out++ = '0';
-    return out;
+  if (magnitude == 0 || magnitude >= kInfinity) {
+    *out = '0';
+    return out + 1;
   }
-  if (v < 0) {
-    *out++ = '-';
-    v = -v;
-  }
+  // The sign is stored always and kept for a negative v: a branch on it would be a coin toss.
+  *out = '-';
+  out += bits >> 63;
+  v = std::bit_cast<double>(magnitude);
   int e = 0;
-  const TDigits d = DigitsOf(RoundReal(v, e));
+  const TDigits d = DigitsOf(magnitude - kLow < kHigh - kLow ? RoundExact(v, e) : RoundFar(v, e));
   // Whole 16-byte stores: what lands past the end is within the room and overwritten later.
+  if (e >= 1 && e <= 14) {
+    // The whole part is the first e digits, zeros included when the digits run out; the point
+    // and the rest are written in any case and kept when digits remain.
+    PutText(out, d.Text);
+    out[e] = '.';
+    PutText(out + e + 1, ShiftRightBytes(d.Text, e));
+    return out + std::max(e, d.Count + (d.Count > e));
+  }
   if (e >= -3 && e <= 0) {
     std::memcpy(out, "0.000", 5);
     out += 2 - e;
     PutText(out, d.Text);
     return out + d.Count;
   }
-  if (e >= 1 && e <= 15) {
-    // The whole part is the first e digits, zeros included when the digits run out.
+  if (e == 15) {
     PutText(out, d.Text);
-    if (d.Count <= e)
-      return out + e;
-    out[e] = '.';
-    PutText(out + e + 1, ShiftRight(d.Text, 8 * e));
-    return out + d.Count + 1;
+    return out + e;
   }
   *out++ = static_cast<char>(d.Text.Low);
   if (d.Count > 1) {
     *out++ = '.';
-    PutText(out, ShiftRight(d.Text, 8));
+    PutText(out, ShiftRightBytes(d.Text, 1));
     out += d.Count - 1;
   }
   *out++ = 'E';

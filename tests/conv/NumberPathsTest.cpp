@@ -159,6 +159,62 @@ TEST(FormatRealPaths, DecimalsOfUpToFifteenDigitsAtEveryDecade) {
   }
 }
 
+struct DecidedCase {
+  double value;
+  std::string_view text;
+};
+
+// Values whose text the integer rounding decides at an edge of its reasoning, with the texts of an
+// exact rational rounding.
+constexpr DecidedCase kDecidedCases[] = {
+    // the product in doubles rounds up to the next integer: the whole part is one too many
+    {0x1.3333333333333p-2, "0.3"},
+    {0x1.2c84333333333p+15, "38466.1"},
+    {0x1.b694cc3061c0ep+22, "7185715.0472479"},
+    {0x1.cbe991a14570ap+36, "123456789012.34"},
+    // the rest of the 15th digit's unit just below 0.4995, then at or above it and below 0.5
+    {0x1.ee8543e92c4f8p-10, "0.00188644625658823"},
+    {0x1.b33aa9db0ededp-10, "0.00166026746479886"},
+    {0x1.ae04106255c06p-4, "0.104984344482872"},
+    {0x1.ab59d9cc77385p-4, "0.104333735252523"},
+    {0x1.df4b877ec796ep+3, "14.9779698825993"},
+    {0x1.ef8c0ee62788dp+3, "15.4858469481663"},
+    {0x1.1ba4ada4fb80ap+13, "9076.58478733526"},
+    {0x1.2f0fef08444d3p+13, "9697.99171498643"},
+    {0x1.069dc9b0989f4p+30, "1101492844.14904"},
+    {0x1.fc38f151c36a4p+30, "2131639380.44084"},
+    // a rest of exactly one half, at the top binade, and carries into the next decade
+    {0x1.6bcc41e900020p+46, "100000000000001"},
+    {0x1.c6bf52633fffcp+49, "1E15"},
+    {0x1.c6bf52633ffffp+49, "1E15"},
+    {0x1.9999999999999p-4, "0.1"},
+    {0x1.7d783ffffffffp+26, "100000000"},
+    // the lowest binade of the range
+    {0x1.0624dd2f1a9fcp-10, "0.001"},
+    {0x1.0624dd2f1a9fdp-10, "0.001"},
+    // the point after 7, 8 and 14 digits; as many digits as the whole part, or one more; 8 and 9
+    // digits, where the count moves to the second word
+    {0x1.2d687cccccccdp+20, "1234567.8"},
+    {0x1.78c29dccccccdp+23, "12345678.9"},
+    {0x1.674e79c5fe500p+43, "12345678901234.5"},
+    {0x1.78c29c0000000p+23, "12345678"},
+    {0x1.d6f3454000000p+26, "123456789"},
+    {0x1.6bcc41e900000p+46, "100000000000000"},
+    {0x1.000001ad7f29bp+0, "1.0000001"},
+    {0x1.0000002af31dcp+0, "1.00000001"},
+    {0x1.2d687ccccccf8p+20, "1234567.80000001"},
+    {0x1.312d000000036p+23, "10000000.0000001"},
+    {0x1.02e85be1804dfp-13, "0.0001234567890123"},
+};
+
+TEST(FormatRealPaths, DecidedAtTheEdges) {
+  for (const auto& c : kDecidedCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MyFunc::FormatReal(c.value), c.text);
+    EXPECT_EQ(MyFunc::FormatReal(-c.value), "-" + std::string(c.text));
+  }
+}
+
 // The correctly rounded value of a well-formed text, from the library's own reader.
 double ReferenceRead(std::string_view text) {
   const bool negative = text.front() == '-';
