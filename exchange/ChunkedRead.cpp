@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "ModelDetail.h"
+#include "ReadMemory.h"
 #include "ReaderDetail.h"
 
 #include <algorithm>
@@ -254,13 +255,19 @@ template <class T> void ReserveFor(std::vector<T>& array, std::int64_t need, dou
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
   const std::int64_t blocks = (std::max(need, whole) + 999) / 1000 + 1;
   array.reserve(static_cast<std::size_t>(blocks * 1000));
+  ReadMemory::AdviseLargePages(array.data() + array.size(),
+                               (array.capacity() - array.size()) * sizeof(T));
+}
+
+double RestScale(std::uint64_t through, std::uint64_t total) {
+  return through > 0 && total > through
+             ? 1.05 * static_cast<double>(total) / static_cast<double>(through)
+             : 1.0;
 }
 
 void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total) {
   const std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
-  const double scale = through > 0 && total > through
-                           ? 1.05 * static_cast<double>(total) / static_cast<double>(through)
-                           : 1.0;
+  const double scale = RestScale(through, total);
   std::int64_t entities = 0;
   for (const std::int64_t n : add)
     entities += n;
@@ -269,6 +276,24 @@ void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total) {
     ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale);
   });
 }
+
+} // namespace
+
+void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next) {
+  const double scale = RestScale(through, total);
+  const double share = through > 0 ? static_cast<double>(next) / static_cast<double>(through) : 0;
+  // Room for as many records as the next bytes hold at the rate so far, else for the whole file.
+  const auto nextNeed = [share](std::int32_t count) {
+    return count + static_cast<std::int64_t>(static_cast<double>(count) * share) + 1;
+  };
+  ReserveFor(EntList, nextNeed(EntCount), scale);
+  ForEachKind([&](auto, auto& array, std::int32_t count) {
+    if (count > 0)
+      ReserveFor(array, nextNeed(count), scale);
+  });
+}
+
+namespace {
 
 void ApplyChunk(const TChunk& c, TTokens& tk) {
   for (const TLineRec& r : c.Lines) {

@@ -71,10 +71,12 @@ std::size_t FindLineEnd(std::string_view bytes) {
   return i;
 }
 
-bool ReadLines(FileIo::TFile& file, TSink sink) {
+// With sizeHint, the file's size, the sink is the reader, whose arrays get room ahead of time.
+bool ReadLines(FileIo::TFile& file, TSink sink, std::uint64_t sizeHint = 0) {
   const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
   std::string pending; // the start of a line that runs past the chunk
   std::string noCr;
+  std::uint64_t through = 0;
   for (;;) {
     const std::ptrdiff_t read = file.Read(chunk.get(), kChunk);
     if (read < 0)
@@ -118,6 +120,9 @@ bool ReadLines(FileIo::TFile& file, TSink sink) {
         return true;
       rest.remove_prefix(nl + 1);
     }
+    through += got;
+    if (sizeHint > through)
+      ReserveForRest(through, sizeHint, std::min<std::uint64_t>(kChunk, sizeHint - through));
   }
   if (!pending.empty())
     HandOn(sink, pending, noCr);
@@ -240,7 +245,7 @@ TReadResult ReadExchangeFileResult(std::string_view path) {
     const std::int32_t threads = small && !ReadChunkBytesFixed() ? 1 : ThreadCount();
     // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
     if (threads == 1 && !ReadChunkBytesFixed())
-      return ReadLines(file, ParseLine);
+      return ReadLines(file, ParseLine, ec ? 0 : size);
     return ReadChunked(file, ec ? 0 : size, threads, ReadChunkBytes());
   });
 }

@@ -16,6 +16,10 @@ namespace JwwGaibu {
 bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threads,
                  std::size_t chunkBytes);
 
+// Room in the model's arrays for the records of the next bytes of the file, and when they would
+// not fit, for the whole file (total bytes) at the rate of the through bytes read so far.
+void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next);
+
 // Bytes of a chunk: the default below, or what SetReadChunkBytes set.
 std::size_t ReadChunkBytes();
 
