@@ -31,8 +31,9 @@ std::atomic<std::size_t> FixedChunkBytes{0};
 // One line that a rule takes, as the worker left it for the ordered pass.
 struct TLineRec {
   std::uint32_t TokenAt;  // its first token in TChunk::Tokens
-  std::uint32_t RealAt;   // its first real in TChunk::Reals
+  std::uint32_t RealAt;   // its first value in TChunk::Reals
   std::uint32_t RealMask; // TTokens::RealMask
+  std::uint32_t IntMask;  // TTokens::IntMask
   std::uint8_t Row;
   std::uint8_t Count;
 };
@@ -188,15 +189,22 @@ void ParseChunk(TChunk& c, TTokens& tk) {
     if (row < 1 || row > kRuleRows)
       continue;
     ++c.RowCounts[static_cast<std::size_t>(row)];
-    TLineRec rec{static_cast<std::uint32_t>(c.Tokens.size()),
-                 static_cast<std::uint32_t>(c.Reals.size()), 0, static_cast<std::uint8_t>(row),
-                 static_cast<std::uint8_t>(tk.Count)};
-    c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
     const std::uint32_t inLine =
         tk.Count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << tk.Count) - 1;
     const std::uint32_t wanted = RowRealTokens(row) & inLine;
+    TLineRec rec{.TokenAt = static_cast<std::uint32_t>(c.Tokens.size()),
+                 .RealAt = static_cast<std::uint32_t>(c.Reals.size()),
+                 .RealMask = 0,
+                 .IntMask = RowIntTokens(row) & inLine,
+                 .Row = static_cast<std::uint8_t>(row),
+                 .Count = static_cast<std::uint8_t>(tk.Count)};
+    c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
     // A slot for every token up to the last one read, so that token i's value is at slot i.
-    c.Reals.resize(c.Reals.size() + static_cast<std::size_t>(std::bit_width(wanted)));
+    c.Reals.resize(c.Reals.size() + static_cast<std::size_t>(std::bit_width(wanted | rec.IntMask)));
+    for (std::uint32_t mask = rec.IntMask; mask != 0; mask &= mask - 1) {
+      const int i = std::countr_zero(mask);
+      c.Reals[rec.RealAt + static_cast<std::size_t>(i)] = tk.Int(i); // an integer is exact there
+    }
     for (std::uint32_t mask = wanted; mask != 0; mask &= mask - 1) {
       const int i = std::countr_zero(mask);
       try {
@@ -247,10 +255,13 @@ std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRow
 }
 
 // Room in the array for need records, reserved once for the whole file as far as the share read
-// so far tells: growing by copies would cost time and, while both copies live, memory.
-template <class T> void ReserveFor(std::vector<T>& array, std::int64_t need, double scale) {
+// so far tells: growing by copies would cost time and, while both copies live, memory. beforeMove
+// runs before the array moves.
+template <class T, class F>
+void ReserveFor(std::vector<T>& array, std::int64_t need, double scale, F&& beforeMove) {
   if (need <= static_cast<std::int64_t>(array.capacity()))
     return;
+  beforeMove();
   const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
   const std::int64_t blocks = (std::max(need, whole) + 999) / 1000 + 1;
@@ -265,15 +276,16 @@ double RestScale(std::uint64_t through, std::uint64_t total) {
              : 1.0;
 }
 
-void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total) {
+template <class F>
+void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total, F&& beforeMove) {
   const std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
   const double scale = RestScale(through, total);
   std::int64_t entities = 0;
   for (const std::int64_t n : add)
     entities += n;
-  ReserveFor(EntList, EntCount + entities, scale);
+  ReserveFor(EntList, EntCount + entities, scale, beforeMove);
   ForEachKind([&](auto kind, auto& array, std::int32_t count) {
-    ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale);
+    ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale, beforeMove);
   });
 }
 
@@ -286,10 +298,11 @@ void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t ne
   const auto nextNeed = [share](std::int32_t count) {
     return count + static_cast<std::int64_t>(static_cast<double>(count) * share) + 1;
   };
-  ReserveFor(EntList, nextNeed(EntCount), scale);
+  const auto nothing = [] {};
+  ReserveFor(EntList, nextNeed(EntCount), scale, nothing);
   ForEachKind([&](auto, auto& array, std::int32_t count) {
     if (count > 0)
-      ReserveFor(array, nextNeed(count), scale);
+      ReserveFor(array, nextNeed(count), scale, nothing);
   });
 }
 
@@ -302,6 +315,7 @@ void ApplyChunk(const TChunk& c, TTokens& tk) {
     std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count, tk.T.begin());
     tk.Count = r.Count;
     tk.RealMask = r.RealMask;
+    tk.IntMask = r.IntMask;
     tk.Reals = c.Reals.data() + r.RealAt;
     ApplyRow(r.Row, tk);
   }
@@ -318,8 +332,30 @@ public:
     TTokens tk;
     std::unique_lock<std::mutex> lock(Lock_);
     while (!Stop_ && !FileDone_)
-      if (!Produce(lock, tk))
+      if (!PrefaultNext(lock) && !Produce(lock, tk)) {
+        ++Idle_;
         HasRoom_.wait(lock);
+        --Idle_;
+      }
+  }
+
+  // Has a worker back these bytes of an array with memory before the calling thread writes them.
+  void PostPrefault(void* data, std::size_t bytes) {
+    bool wake = false;
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      Prefaults_.push_back({data, bytes});
+      wake = Idle_ > 0;
+    }
+    if (wake)
+      HasRoom_.notify_one();
+  }
+
+  // Drops the bytes not yet backed and waits for those being backed: before an array moves.
+  void SettlePrefaults() {
+    std::unique_lock<std::mutex> lock(Lock_);
+    Prefaults_.clear();
+    HasNews_.wait(lock, [this] { return PrefaultsRunning_ == 0; });
   }
 
   void Stop() {
@@ -353,16 +389,34 @@ public:
   }
 
   void Done(std::int64_t seq) {
+    bool wake = false;
     {
       const std::lock_guard<std::mutex> hold(Lock_);
       Slot(seq).Release();
       Applied_ = seq + 1;
+      wake = Idle_ > 0; // a wake costs the calling thread a system call: only when one waits
     }
-    HasRoom_.notify_one();
+    if (wake)
+      HasRoom_.notify_one();
   }
 
 private:
   TChunk& Slot(std::int64_t seq) { return Slots_[static_cast<std::size_t>(seq) % Slots_.size()]; }
+
+  // Backs the next posted bytes; false when none are posted.
+  bool PrefaultNext(std::unique_lock<std::mutex>& lock) {
+    if (Prefaults_.empty())
+      return false;
+    const TPrefault p = Prefaults_.back();
+    Prefaults_.pop_back();
+    ++PrefaultsRunning_;
+    lock.unlock();
+    ReadMemory::Prefault(p.Data, p.Bytes);
+    lock.lock();
+    if (--PrefaultsRunning_ == 0)
+      HasNews_.notify_one();
+    return true;
+  }
 
   // Reads and parses the next chunk when the window has room for it, or finds the file's end;
   // false when there was nothing to do.
@@ -406,8 +460,40 @@ private:
   std::int64_t Applied_ = 0;  // chunks applied and released
   bool FileDone_ = false;
   bool Stop_ = false;
+  std::int32_t Idle_ = 0; // workers waiting for room
   std::exception_ptr ReadFailure_;
+  struct TPrefault {
+    void* Data;
+    std::size_t Bytes;
+  };
+  std::vector<TPrefault> Prefaults_;
+  std::int32_t PrefaultsRunning_ = 0;
 };
+
+// How far the workers back an array with memory ahead of the calling thread: the records of a few
+// chunks at the rate of the last, in pieces large enough to be worth a worker's call.
+constexpr std::int64_t kPrefaultChunks = 4;
+constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
+
+// How far one array is backed: from its start up to Done records, while its storage is at Base.
+struct TPrefaultMark {
+  const void* Base = nullptr;
+  std::size_t Done = 0;
+};
+
+template <class T>
+void PrefaultAhead(TPipeline& pipeline, std::vector<T>& array, std::int32_t count,
+                   std::int32_t added, TPrefaultMark& mark) {
+  if (mark.Base != array.data()) // moved: what it holds up to its length has been written
+    mark = {array.data(), array.size()};
+  mark.Done = std::max(mark.Done, array.size());
+  const std::size_t want =
+      std::min(array.capacity(), static_cast<std::size_t>(count + kPrefaultChunks * added));
+  if (want <= mark.Done || (want - mark.Done) * sizeof(T) < kPrefaultMinBytes)
+    return;
+  pipeline.PostPrefault(array.data() + mark.Done, (want - mark.Done) * sizeof(T));
+  mark.Done = want;
+}
 
 // Stops and joins the workers however the reading ends.
 struct TWorkers {
@@ -435,6 +521,9 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
     }
   }
   pipeline.Helped = !workers.Threads.empty();
+  // With few workers, parsing ahead is what the read waits for: they have no time to spare.
+  const bool prefault = workers.Threads.size() >= 3;
+  std::array<TPrefaultMark, 16> marks{}; // EntList at 0, then the arrays by kind
   TTokens scratch;
   TTokens tk;
   std::uint64_t through = 0;
@@ -450,8 +539,16 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
     if (c->Failure)
       std::rethrow_exception(c->Failure);
     through += c->Size;
-    ReserveAhead(*c, through, sizeHint);
+    ReserveAhead(*c, through, sizeHint, [&pipeline] { pipeline.SettlePrefaults(); });
+    std::array<std::int32_t, 16> before{EntCount};
+    ForEachKind([&](auto kind, auto&, std::int32_t count) { before[kind()] = count; });
     ApplyChunk(*c, tk);
+    if (prefault) {
+      PrefaultAhead(pipeline, EntList, EntCount, EntCount - before[0], marks[0]);
+      ForEachKind([&](auto kind, auto& array, std::int32_t count) {
+        PrefaultAhead(pipeline, array, count, count - before[kind()], marks[kind()]);
+      });
+    }
     if (c->EndMark)
       return true;
     pipeline.Done(seq);

@@ -53,7 +53,7 @@ void RuleLg(const TTokens& tk) {
   TakeFirst(FreshLayerGroup, InitLayerGroup, group);
   CurLayerGroup = group;
   if (tk.Count >= 2)
-    LayerGroupValues[static_cast<std::size_t>(group)] = StrToIntSafe(tk[1]);
+    LayerGroupValues[static_cast<std::size_t>(group)] = tk.Int(1);
 }
 
 void RuleLy(const TTokens& tk) {
@@ -61,25 +61,25 @@ void RuleLy(const TTokens& tk) {
   TakeFirst(FreshLayer, InitLayer, layer);
   CurLayer = layer;
   if (tk.Count >= 2)
-    LayerValues[LayerIndex()] = StrToIntSafe(tk[1]);
+    LayerValues[LayerIndex()] = tk.Int(1);
 }
 
 void RuleLc(const TTokens& tk) {
-  const std::int32_t color = StrToIntSafe(tk[0].substr(2));
+  const std::int32_t color = tk.Int(0);
   TakeFirst(FreshLineColor, InitLineColor, color);
   CurLineColor = color;
   if (color == 10 && tk.Count >= 2)
-    CurRgbColor = StrToIntSafe(tk[1]);
+    CurRgbColor = tk.Int(1);
 }
 
 void RuleLt(const TTokens& tk) {
-  const std::int32_t type = StrToIntSafe(tk[0].substr(2));
+  const std::int32_t type = tk.Int(0);
   TakeFirst(FreshLineType, InitLineType, type);
   CurLineType = type;
 }
 
 void RuleLw(const TTokens& tk) {
-  const std::int32_t width = StrToIntSafe(tk[0].substr(2));
+  const std::int32_t width = tk.Int(0);
   TakeFirst(FreshLineWidth, InitLineWidth, width);
   CurLineWidth = width;
 }
@@ -92,7 +92,7 @@ void RuleFontName(const TTokens& tk) {
 }
 
 void RuleCn(const TTokens& tk) {
-  const std::int32_t kind = StrToIntSafe(tk[0].substr(2));
+  const std::int32_t kind = tk.Int(0);
   const bool custom = kind == 0 && tk.Count >= 5;
   double width = 0, height = 0, spacing = 0;
   std::int32_t color = 0;
@@ -100,7 +100,7 @@ void RuleCn(const TTokens& tk) {
     width = StrToFloatSafe(tk[1]);
     height = StrToFloatSafe(tk[2]);
     spacing = StrToFloatSafe(tk[3]);
-    color = StrToIntSafe(tk[4]);
+    color = tk.Int(4);
   }
   if (FreshTextKind) {
     InitTextKind = kind;
@@ -131,7 +131,7 @@ void RuleZ(const TTokens& tk) {
 }
 
 void RulePn(const TTokens& tk) {
-  CurPointColor = StrToIntSafe(tk[0].substr(2));
+  CurPointColor = tk.Int(0);
 }
 
 void RuleHhp(const TTokens& tk) {

@@ -9,8 +9,6 @@
 
 namespace JwwGaibu {
 
-using MyFunc::StrToIntSafe;
-
 namespace {
 
 // Text commands in the order of their TextType.
@@ -160,7 +158,7 @@ void RuleMarker(const TTokens& tk) {
   m.Y = y;
   m.Scale = scale;
   m.Angle = angle;
-  m.MarkKind = StrToIntSafe(tk[5]);
+  m.MarkKind = tk.Int(5);
   EndEntity();
 }
 

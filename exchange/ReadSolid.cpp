@@ -7,8 +7,6 @@
 
 namespace JwwGaibu {
 
-using MyFunc::StrToIntSafe;
-
 namespace {
 
 struct TPt {
@@ -77,7 +75,7 @@ void AddScSe(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSc>& array
   s.V5 = v[4];
   s.V6 = v[5];
   s.V7 = v[6];
-  s.Code = StrToIntSafe(tk[8]);
+  s.Code = tk.Int(8);
   EndEntity();
 }
 

@@ -255,6 +255,29 @@ constexpr std::array<std::uint32_t, kRowCount + 1> kRealTokens = [] {
   return t;
 }();
 
+// The tokens each row's rule reads as integers, token 0 from its third byte; rows not listed read
+// none, or too rarely to matter.
+constexpr std::array<std::uint32_t, kRowCount + 1> kIntTokens = [] {
+  std::array<std::uint32_t, kRowCount + 1> t{};
+  t[13] = 0b10;          // layer group value
+  t[14] = 0b10;          // layer value
+  t[15] = 0b11;          // line colour, and the colour value after colour 10
+  t[16] = 0b1;           // line type
+  t[17] = 0b1;           // line width
+  t[19] = 0b1'0001;      // text kind, and the custom colour
+  t[26] = 0b1;           // point colour
+  t[36] = 0b10'0000;     // marker kind
+  t[41] = 0b1'0000'0000; // "sc" code
+  t[42] = 0b1'0000'0000; // "se" code
+  return t;
+}();
+static_assert([] {
+  for (std::size_t r = 0; r <= kRowCount; ++r)
+    if ((kRealTokens[r] & kIntTokens[r]) != 0)
+      return false;
+  return true;
+}());
+
 } // namespace
 
 TTokens Tokenize(std::string_view line, std::string& scratch) {
@@ -266,6 +289,12 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
 std::uint32_t RowRealTokens(std::int32_t row) {
   return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
              ? kRealTokens[static_cast<std::size_t>(row)]
+             : 0;
+}
+
+std::uint32_t RowIntTokens(std::int32_t row) {
+  return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
+             ? kIntTokens[static_cast<std::size_t>(row)]
              : 0;
 }
 

@@ -53,6 +53,9 @@ bool TokenizeInto(std::string_view line, char* out, TTokens& tk);
 // The tokens whose reals the rule of a row reads (bit i for token i); 0 for the other rows.
 std::uint32_t RowRealTokens(std::int32_t row);
 
+// The tokens the rule of a row reads as integers, as TTokens::Int reads them; 0 for the others.
+std::uint32_t RowIntTokens(std::int32_t row);
+
 // Applies the rule of a row (1..45) that DispatchRow gave for tk.
 void ApplyRow(std::int32_t row, const TTokens& tk);
 

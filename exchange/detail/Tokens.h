@@ -16,8 +16,10 @@ inline constexpr std::int32_t kMaxTokens = 32;
 struct TTokens {
   std::array<std::string_view, kMaxTokens> T{};
   std::int32_t Count = 0;
-  // Tokens already read as reals, bit i for token i, whose values stand at Reals[i].
+  // Tokens already read as reals (RealMask) or integers (IntMask), bit i for token i, whose values
+  // stand at Reals[i]; no token is read both ways.
   std::uint32_t RealMask = 0;
+  std::uint32_t IntMask = 0;
   const double* Reals = nullptr;
   std::string_view operator[](std::int32_t i) const { return T[static_cast<std::size_t>(i)]; }
   // Token i as a real: the value read ahead when there is one, else read now (and may throw).
@@ -25,6 +27,13 @@ struct TTokens {
     if ((RealMask >> i & 1) == 0)
       return MyFunc::StrToFloatSafe(T[static_cast<std::size_t>(i)]);
     return Reals[i];
+  }
+  // Token i as an integer, the value read ahead when there is one; token 0 counts from its third
+  // byte, the value that follows a two-letter command.
+  std::int32_t Int(std::int32_t i) const {
+    if ((IntMask >> i & 1) == 0)
+      return MyFunc::StrToIntSafe(i == 0 ? T[0].substr(2) : T[static_cast<std::size_t>(i)]);
+    return static_cast<std::int32_t>(Reals[i]);
   }
 };
 
