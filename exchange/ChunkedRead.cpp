@@ -331,12 +331,13 @@ public:
   void Work() {
     TTokens tk;
     std::unique_lock<std::mutex> lock(Lock_);
-    while (!Stop_ && !FileDone_)
-      if (!PrefaultNext(lock) && !Produce(lock, tk)) {
-        ++Idle_;
-        HasRoom_.wait(lock);
-        --Idle_;
-      }
+    while (!Stop_ && !FileDone_) {
+      if (PrefaultNext(lock) || Produce(lock, tk))
+        continue;
+      ++Idle_;
+      HasRoom_.wait(lock);
+      --Idle_;
+    }
   }
 
   // Has a worker back these bytes of an array with memory before the calling thread writes them.
@@ -418,27 +419,42 @@ private:
     return true;
   }
 
+  bool CanRead() const {
+    return !Stop_ && !FileDone_ && NextRead_ < Applied_ + static_cast<std::int64_t>(Slots_.size());
+  }
+
   // Reads and parses the next chunk when the window has room for it, or finds the file's end;
-  // false when there was nothing to do.
+  // false when there was nothing to do, the lock held throughout. The file is read under a lock of
+  // its own, so that the calling thread does not wait on the main lock while a chunk is read.
   bool Produce(std::unique_lock<std::mutex>& lock, TTokens& tk) {
-    if (Stop_ || FileDone_ || NextRead_ >= Applied_ + static_cast<std::int64_t>(Slots_.size()))
+    if (!CanRead())
       return false;
-    TChunk& c = Slot(NextRead_);
+    lock.unlock();
+    std::unique_lock<std::mutex> reading(ReadLock_);
+    lock.lock();
+    if (!CanRead())
+      return true; // the lock was let go: the caller looks again
+    TChunk& c = Slot(NextRead_++);
+    c.State = TState::Parsing;
+    lock.unlock();
     bool got = false;
+    std::exception_ptr failure;
     try {
       got = Splitter_.Next(c, ChunkBytes_);
     } catch (...) {
-      ReadFailure_ = std::current_exception();
+      failure = std::current_exception();
     }
-    if (!got) {
+    if (!got) { // no chunk after all; no other can have been taken while the file lock is held
+      lock.lock();
+      --NextRead_;
+      c.State = TState::Free;
+      ReadFailure_ = failure;
       FileDone_ = true;
       HasNews_.notify_one();
       HasRoom_.notify_all();
       return true;
     }
-    ++NextRead_;
-    c.State = TState::Parsing;
-    lock.unlock();
+    reading.unlock();
     try {
       ParseChunk(c, tk);
     } catch (...) {
@@ -451,6 +467,7 @@ private:
   }
 
   std::mutex Lock_;
+  std::mutex ReadLock_;             // held while Splitter_ reads, taken before Lock_
   std::condition_variable HasRoom_; // workers wait here for a free slot
   std::condition_variable HasNews_; // the applying thread waits here for its chunk
   TSplitter Splitter_;
@@ -471,8 +488,10 @@ private:
 };
 
 // How far the workers back an array with memory ahead of the calling thread: the records of a few
-// chunks at the rate of the last, in pieces large enough to be worth a worker's call.
-constexpr std::int64_t kPrefaultChunks = 4;
+// chunks at the rate of the last, and at least one large page, which takes a while to clear; in
+// pieces large enough to be worth a worker's call.
+constexpr std::int64_t kPrefaultChunks = 8;
+constexpr std::size_t kPrefaultLeadBytes = 2 << 20;
 constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
 
 // How far one array is backed: from its start up to Done records, while its storage is at Base.
@@ -487,8 +506,11 @@ void PrefaultAhead(TPipeline& pipeline, std::vector<T>& array, std::int32_t coun
   if (mark.Base != array.data()) // moved: what it holds up to its length has been written
     mark = {array.data(), array.size()};
   mark.Done = std::max(mark.Done, array.size());
-  const std::size_t want =
-      std::min(array.capacity(), static_cast<std::size_t>(count + kPrefaultChunks * added));
+  if (added == 0)
+    return;
+  const std::size_t lead =
+      std::max(static_cast<std::size_t>(kPrefaultChunks * added), kPrefaultLeadBytes / sizeof(T));
+  const std::size_t want = std::min(array.capacity(), static_cast<std::size_t>(count) + lead);
   if (want <= mark.Done || (want - mark.Done) * sizeof(T) < kPrefaultMinBytes)
     return;
   pipeline.PostPrefault(array.data() + mark.Done, (want - mark.Done) * sizeof(T));
