@@ -36,6 +36,7 @@ struct TLineRec {
   std::uint32_t IntMask;  // TTokens::IntMask
   std::uint8_t Row;
   std::uint8_t Count;
+  bool NoTokens; // its rule needs only the numbers read ahead, so its tokens are not kept
 };
 
 enum class TState : std::uint8_t { Free, Parsing, Ready };
@@ -197,8 +198,8 @@ void ParseChunk(TChunk& c, TTokens& tk) {
                  .RealMask = 0,
                  .IntMask = RowIntTokens(row) & inLine,
                  .Row = static_cast<std::uint8_t>(row),
-                 .Count = static_cast<std::uint8_t>(tk.Count)};
-    c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
+                 .Count = static_cast<std::uint8_t>(tk.Count),
+                 .NoTokens = false};
     // A slot for every token up to the last one read, so that token i's value is at slot i.
     c.Reals.resize(c.Reals.size() + static_cast<std::size_t>(std::bit_width(wanted | rec.IntMask)));
     for (std::uint32_t mask = rec.IntMask; mask != 0; mask &= mask - 1) {
@@ -213,6 +214,9 @@ void ParseChunk(TChunk& c, TTokens& tk) {
       } catch (const MyFunc::EFloatOverflow&) {
       }
     }
+    rec.NoTokens = RowReadsOnlyNumbers(row) && rec.RealMask == wanted;
+    if (!rec.NoTokens)
+      c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
     c.Lines.push_back(rec);
   }
 }
@@ -308,11 +312,16 @@ void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t ne
 
 namespace {
 
-void ApplyChunk(const TChunk& c, TTokens& tk) {
+// Applies the lines of a chunk; filled is how many of tk's tokens may not be empty, from line to
+// line: a line whose rule reads only numbers leaves the tokens of an earlier line there unread.
+void ApplyChunk(const TChunk& c, TTokens& tk, std::int32_t& filled) {
   for (const TLineRec& r : c.Lines) {
-    for (std::int32_t i = r.Count; i < tk.Count; ++i)
-      tk.T[static_cast<std::size_t>(i)] = {};
-    std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count, tk.T.begin());
+    if (!r.NoTokens) {
+      for (std::int32_t i = r.Count; i < filled; ++i)
+        tk.T[static_cast<std::size_t>(i)] = {};
+      std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count, tk.T.begin());
+      filled = r.Count;
+    }
     tk.Count = r.Count;
     tk.RealMask = r.RealMask;
     tk.IntMask = r.IntMask;
@@ -548,6 +557,7 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
   std::array<TPrefaultMark, 16> marks{}; // EntList at 0, then the arrays by kind
   TTokens scratch;
   TTokens tk;
+  std::int32_t filled = 0;
   std::uint64_t through = 0;
   for (std::int64_t seq = 0;; ++seq) {
     TChunk* c = nullptr;
@@ -564,7 +574,7 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
     ReserveAhead(*c, through, sizeHint, [&pipeline] { pipeline.SettlePrefaults(); });
     std::array<std::int32_t, 16> before{EntCount};
     ForEachKind([&](auto kind, auto&, std::int32_t count) { before[kind()] = count; });
-    ApplyChunk(*c, tk);
+    ApplyChunk(*c, tk, filled);
     if (prefault) {
       PrefaultAhead(pipeline, EntList, EntCount, EntCount - before[0], marks[0]);
       ForEachKind([&](auto kind, auto& array, std::int32_t count) {

@@ -278,6 +278,18 @@ static_assert([] {
   return true;
 }());
 
+// The rows whose rules read nothing of their tokens but the numbers of the two tables above.
+constexpr std::array<bool, kRowCount + 1> kNumbersOnly = [] {
+  constexpr TRule kRules[] = {RuleCircle, RuleArc,    RulePoint,  RuleMarker,
+                              RuleSolid2, RuleSolid3, RuleSolid4, RuleSc,
+                              RuleSe,     RuleSo,     RuleSg,     RuleCoordLine};
+  std::array<bool, kRowCount + 1> t{};
+  for (std::size_t r = 0; r < kRowCount; ++r)
+    for (const TRule rule : kRules)
+      t[r + 1] = t[r + 1] || kRows[r].Rule == rule;
+  return t;
+}();
+
 } // namespace
 
 TTokens Tokenize(std::string_view line, std::string& scratch) {
@@ -290,6 +302,11 @@ std::uint32_t RowRealTokens(std::int32_t row) {
   return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
              ? kRealTokens[static_cast<std::size_t>(row)]
              : 0;
+}
+
+bool RowReadsOnlyNumbers(std::int32_t row) {
+  return row >= 0 && row <= static_cast<std::int32_t>(kRowCount) &&
+         kNumbersOnly[static_cast<std::size_t>(row)];
 }
 
 std::uint32_t RowIntTokens(std::int32_t row) {

@@ -56,6 +56,10 @@ std::uint32_t RowRealTokens(std::int32_t row);
 // The tokens the rule of a row reads as integers, as TTokens::Int reads them; 0 for the others.
 std::uint32_t RowIntTokens(std::int32_t row);
 
+// True when the rule of a row reads nothing of its tokens but those of RowRealTokens and
+// RowIntTokens: with their values read ahead, it needs no token itself.
+bool RowReadsOnlyNumbers(std::int32_t row);
+
 // Applies the rule of a row (1..45) that DispatchRow gave for tk.
 void ApplyRow(std::int32_t row, const TTokens& tk);
 
