@@ -106,15 +106,35 @@ constexpr std::array<TCandidates, 256> kCandidates = [] {
   return t;
 }();
 
-bool Matches(const TRow& row, std::string_view t0) {
+// The literals are a few bytes long: a loop beats a call of memcmp.
+bool StartsWith(std::string_view t, std::string_view lit) {
+  if (t.size() < lit.size())
+    return false;
+  for (std::size_t i = 0; i < lit.size(); ++i)
+    if (t[i] != lit[i])
+      return false;
+  return true;
+}
+
+// Every literal a row looks for inside token 0 holds an equals sign, so a token 0 without one
+// never matches such a row.
+static_assert([] {
+  for (const TRow& row : kRows)
+    if (row.Match == TMatch::Contains && row.Lit.find('=') == std::string_view::npos)
+      return false;
+  return true;
+}());
+
+bool Matches(const TRow& row, const TTokens& tk) {
+  const std::string_view t0 = tk[0];
   switch (row.Match) {
   case TMatch::Equals:
-    return t0 == row.Lit;
+    return t0.size() == row.Lit.size() && StartsWith(t0, row.Lit);
   case TMatch::Begins:
-    return t0.starts_with(row.Lit);
+    return StartsWith(t0, row.Lit);
   case TMatch::Contains:
     // The literal's last byte must occur somewhere; the walk by character decides.
-    return t0.find(row.Lit.back()) != std::string_view::npos &&
+    return !tk.NoEquals && t0.find(row.Lit.back()) != std::string_view::npos &&
            FindSjis(t0, row.Lit) != std::string_view::npos;
   case TMatch::TextCommand:
     return IsTextCommand(t0);
@@ -177,8 +197,10 @@ bool TokenizeInto(std::string_view line, char* out, TTokens& tk) {
   for (std::int32_t i = 0; i < tk.Count; ++i)
     tk.T[static_cast<std::size_t>(i)] = {};
   tk.Count = 0;
-  if (TokenizeInPlace(line, tk))
+  if (TokenizeInPlace(line, tk)) {
+    tk.NoEquals = true; // the walk in place stops at an equals sign, and token 0 was walked whole
     return false;
+  }
   tk = TTokens{};
   std::size_t w = 0;
   std::size_t start = 0;
@@ -333,7 +355,7 @@ std::span<const TRow> CommandRows() {
 }
 
 bool RowTakes(const TRow& row, const TTokens& tk) {
-  return Matches(row, tk[0]) && CountFits(row, tk.Count);
+  return CountFits(row, tk.Count) && Matches(row, tk);
 }
 
 TRule DispatchRule(const TTokens& tk) {

@@ -16,6 +16,8 @@ inline constexpr std::int32_t kMaxTokens = 32;
 struct TTokens {
   std::array<std::string_view, kMaxTokens> T{};
   std::int32_t Count = 0;
+  // True when the tokenizer saw no equals sign in token 0; false when it did, or was not asked.
+  bool NoEquals = false;
   // Tokens already read as reals (RealMask) or integers (IntMask), bit i for token i, whose values
   // stand at Reals[i]; no token is read both ways.
   std::uint32_t RealMask = 0;
