@@ -148,20 +148,30 @@ bool CountFits(const TRow& row, std::int32_t count) {
   return row.Exactly ? count == row.Tokens : count >= row.Tokens;
 }
 
-// The first index from i on whose byte may not be plain, eight bytes at a time while they are
-// all 0x23..0x7F but '=' (plain for sure); bytes of other words are left to the table.
-std::size_t SkipPlain(std::string_view line, std::size_t i) {
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= line.size(); i += 8) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, line.data() + i, 8);
-      const std::uint64_t marks =
-          BytesBelow(w, '"' + 1) | (w & kHighBits) | BytesBelow(w ^ (kEveryByte * '='), 1);
-      if (marks != 0) // the lowest mark is the first such byte, lowest byte first
-        return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
-    }
+// The bytes of w that may not be plain, the high bit of each: all but 0x23..0x7F and '='. Bytes
+// above the first so marked may be marked for nothing, never missed.
+constexpr std::uint64_t MarkUnplain(std::uint64_t w) {
+  return BytesBelow(w, '"' + 1) | (w & kHighBits) | BytesBelow(w ^ (kEveryByte * '='), 1);
+}
+
+// The eight bytes of the line from at as a word, lowest byte first; past the line's end plain
+// bytes.
+std::uint64_t WordAt(std::string_view line, std::size_t at) {
+  constexpr std::uint64_t kPlain = kEveryByte * 'a';
+  std::uint64_t w = kPlain;
+  const std::size_t n = line.size();
+  if (at + 8 <= n) {
+    std::memcpy(&w, line.data() + at, 8);
+  } else if (n >= 8) { // the line's last eight bytes, moved down past those already walked
+    std::memcpy(&w, line.data() + n - 8, 8);
+    const std::size_t left = n - at;
+    w = w >> (8 * (8 - left)) | kPlain << (8 * left);
+  } else {
+    for (std::size_t k = 0; at + k < n; ++k)
+      w = (w & ~(std::uint64_t{0xFF} << (8 * k))) |
+          std::uint64_t{static_cast<unsigned char>(line[at + k])} << (8 * k);
   }
-  return i;
+  return w;
 }
 
 // Tokens as views of the line itself; false as soon as a byte would be dropped or would end
@@ -170,21 +180,28 @@ bool TokenizeInPlace(std::string_view line, TTokens& tk) {
   std::size_t start = 0;
   std::size_t cur = 0;
   const std::size_t n = line.size();
-  for (std::size_t i = SkipPlain(line, 0); i < n; i = SkipPlain(line, i + 1)) {
-    const std::uint8_t cls = kByteClass[static_cast<unsigned char>(line[i])];
-    if (cls == 0) // a byte kept as it is
-      continue;
-    if (cls & MyFunc::kSpecialByte)
-      return false;
-    // what is left is a blank or a tab
-    if (i != start) {
-      tk.T[cur] = line.substr(start, i - start);
-      if (++cur == kMaxTokens) { // what would follow the last token is dropped
-        tk.Count = kMaxTokens;
-        return true;
+  const bool words = std::endian::native == std::endian::little;
+  for (std::size_t at = 0; at < n; at += words ? 8 : 1) {
+    // Eight bytes at a time, the bytes that may not be plain one by one; elsewhere each byte
+    // alone, marked as the lowest byte of a word.
+    std::uint64_t marks = words ? MarkUnplain(WordAt(line, at)) : 0x80;
+    for (; marks != 0; marks &= marks - 1) {
+      const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(marks) / 8);
+      const std::uint8_t cls = kByteClass[static_cast<unsigned char>(line[i])];
+      if (cls == 0) // a byte kept as it is
+        continue;
+      if (cls & MyFunc::kSpecialByte)
+        return false;
+      // what is left is a blank or a tab
+      if (i != start) {
+        tk.T[cur] = line.substr(start, i - start);
+        if (++cur == kMaxTokens) { // what would follow the last token is dropped
+          tk.Count = kMaxTokens;
+          return true;
+        }
       }
+      start = i + 1;
     }
-    start = i + 1;
   }
   tk.T[cur] = line.substr(start);
   tk.Count = static_cast<std::int32_t>(cur) + 1;
