@@ -174,9 +174,34 @@ std::uint64_t WordAt(std::string_view line, std::size_t at) {
   return w;
 }
 
+// True when no byte of text is dropped or begins a double-byte character: below 0x20 or from 0x80.
+bool KeptAsItIs(std::string_view text) {
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= text.size(); i += 8) {
+      std::uint64_t w = 0;
+      std::memcpy(&w, text.data() + i, 8);
+      if ((BytesBelow(w, 0x20) | (w & kHighBits)) != 0)
+        return false;
+    }
+  }
+  for (; i < text.size(); ++i)
+    if (static_cast<unsigned char>(text[i]) < 0x20 || static_cast<unsigned char>(text[i]) >= 0x80)
+      return false;
+  return true;
+}
+
+// Where the walk in place stopped short: the byte only the walk below handles right, the token
+// it would have been in and where that token starts.
+struct TStop {
+  std::size_t At = 0;
+  std::size_t Cur = 0;
+  std::size_t Start = 0;
+};
+
 // Tokens as views of the line itself; false as soon as a byte would be dropped or would end
-// splitting, where only the walk below is right. Tokens it set are left behind then.
-bool TokenizeInPlace(std::string_view line, TTokens& tk) {
+// splitting, with the tokens before it set and where it stopped in stop.
+bool TokenizeInPlace(std::string_view line, TTokens& tk, TStop& stop) {
   std::size_t start = 0;
   std::size_t cur = 0;
   const std::size_t n = line.size();
@@ -190,8 +215,10 @@ bool TokenizeInPlace(std::string_view line, TTokens& tk) {
       const std::uint8_t cls = kByteClass[static_cast<unsigned char>(line[i])];
       if (cls == 0) // a byte kept as it is
         continue;
-      if (cls & MyFunc::kSpecialByte)
+      if (cls & MyFunc::kSpecialByte) {
+        stop = {i, cur, start};
         return false;
+      }
       // what is left is a blank or a tab
       if (i != start) {
         tk.T[cur] = line.substr(start, i - start);
@@ -214,17 +241,23 @@ bool TokenizeInto(std::string_view line, char* out, TTokens& tk) {
   for (std::int32_t i = 0; i < tk.Count; ++i)
     tk.T[static_cast<std::size_t>(i)] = {};
   tk.Count = 0;
-  if (TokenizeInPlace(line, tk)) {
+  TStop stop;
+  if (TokenizeInPlace(line, tk, stop)) {
     tk.NoEquals = true; // the walk in place stops at an equals sign, and token 0 was walked whole
     return false;
   }
-  tk = TTokens{};
-  std::size_t w = 0;
+  tk.RealMask = tk.IntMask = 0;
+  tk.Reals = nullptr;
+  tk.NoEquals = false;
+  // The tokens before the stop stand as the walk in place left them; the current one goes on in
+  // out, from its bytes so far.
+  std::size_t cur = stop.Cur;
   std::size_t start = 0;
-  std::size_t cur = 0;
+  std::size_t w = stop.At - stop.Start;
+  std::memcpy(out, line.data() + stop.Start, w);
   bool splitting = true;
   const std::size_t n = line.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = stop.At; i < n; ++i) {
     const char c = line[i];
     const std::uint8_t cls = kByteClass[static_cast<unsigned char>(c)];
     if (cls & MyFunc::kLeadByte) {
@@ -235,13 +268,17 @@ bool TokenizeInto(std::string_view line, char* out, TTokens& tk) {
       continue;
     }
     if (splitting) {
-      if (c == '"') {
+      if (c == '"' || c == '=') {
         splitting = false;
-        continue;
-      }
-      if (c == '=') {
-        out[w++] = c;
-        splitting = false;
+        if (c == '=')
+          out[w++] = c;
+        // The rest of the line goes into the token: whole, when no byte of it is dropped or pairs.
+        const std::string_view rest = line.substr(i + 1);
+        if (KeptAsItIs(rest)) {
+          std::memcpy(out + w, rest.data(), rest.size());
+          w += rest.size();
+          break;
+        }
         continue;
       }
       if (cls & MyFunc::kBreakByte) {
