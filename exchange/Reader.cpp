@@ -80,8 +80,15 @@ static_assert(kRowCount == kRuleRows);
 // The rows a token 0 starting with a given byte can match, in table order.
 struct TCandidates {
   std::array<std::uint8_t, kRowCount> Rows{};
+  // The second byte token 0 must have for the row to match, 0 when the row does not ask one.
+  std::array<char, kRowCount> Second{};
   std::uint8_t Count = 0;
 };
+
+constexpr char SecondByte(const TRow& row) {
+  const bool literal = row.Match == TMatch::Equals || row.Match == TMatch::Begins;
+  return literal && row.Lit.size() >= 2 ? row.Lit[1] : '\0';
+}
 
 constexpr bool CanStartWith(const TRow& row, unsigned char first) {
   switch (row.Match) {
@@ -97,12 +104,21 @@ constexpr bool CanStartWith(const TRow& row, unsigned char first) {
   return true;
 }
 
+static_assert([] {
+  for (const TRow& row : kRows)
+    if (row.Lit.find('\0') != std::string_view::npos)
+      return false;
+  return true;
+}());
+
 constexpr std::array<TCandidates, 256> kCandidates = [] {
   std::array<TCandidates, 256> t{};
   for (std::size_t b = 0; b < t.size(); ++b)
     for (std::size_t r = 0; r < kRowCount; ++r)
-      if (CanStartWith(kRows[r], static_cast<unsigned char>(b)))
+      if (CanStartWith(kRows[r], static_cast<unsigned char>(b))) {
+        t[b].Second[t[b].Count] = SecondByte(kRows[r]);
         t[b].Rows[t[b].Count++] = static_cast<std::uint8_t>(r);
+      }
   return t;
 }();
 
@@ -354,11 +370,11 @@ static_assert([] {
   return true;
 }());
 
-// The rows whose rules read nothing of their tokens but the numbers of the two tables above.
-constexpr std::array<bool, kRowCount + 1> kNumbersOnly = [] {
-  constexpr TRule kRules[] = {RuleCircle, RuleArc,    RulePoint,  RuleMarker,
-                              RuleSolid2, RuleSolid3, RuleSolid4, RuleSc,
-                              RuleSe,     RuleSo,     RuleSg,     RuleCoordLine};
+// The rows whose rules read nothing of their tokens but the numbers of the two tables above; filled
+// at start-up, since not every build compares the addresses of functions as constants.
+const std::array<bool, kRowCount + 1> kNumbersOnly = [] {
+  const TRule kRules[] = {RuleCircle, RuleArc, RulePoint, RuleMarker, RuleSolid2, RuleSolid3,
+                          RuleSolid4, RuleSc,  RuleSe,    RuleSo,     RuleSg,     RuleCoordLine};
   std::array<bool, kRowCount + 1> t{};
   for (std::size_t r = 0; r < kRowCount; ++r)
     for (const TRule rule : kRules)
@@ -423,7 +439,10 @@ std::int32_t DispatchRow(const TTokens& tk) {
     return 0;
   // An empty token 0 takes the rows of byte 0, which no literal starts with.
   const TCandidates& c = kCandidates[static_cast<unsigned char>(t0.empty() ? 0 : t0[0])];
+  const char second = t0.size() >= 2 ? t0[1] : '\0'; // no literal holds a zero byte
   for (std::size_t i = 0; i < c.Count; ++i) {
+    if (c.Second[i] != '\0' && c.Second[i] != second)
+      continue;
     const std::size_t r = c.Rows[i];
     if (RowTakes(kRows[r], tk))
       return static_cast<std::int32_t>(r) + 1;
