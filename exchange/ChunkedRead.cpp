@@ -70,6 +70,7 @@ struct TChunk {
   std::vector<TLineRec> Lines;
   std::vector<std::string_view> Tokens;
   std::vector<double> Reals;
+  std::vector<std::string> Texts; // the texts of the text lines, as their records keep them
   std::array<std::uint32_t, kRuleRows + 1> RowCounts{};
   bool EndMark = false; // a line beginning with 0x1A ends the file after Lines
   std::exception_ptr Failure;
@@ -80,6 +81,7 @@ struct TChunk {
     Lines.clear();
     Tokens.clear();
     Reals.clear();
+    Texts.clear();
     RowCounts = {};
     EndMark = false;
     Failure = nullptr;
@@ -214,6 +216,8 @@ void ParseChunk(TChunk& c, TTokens& tk) {
       } catch (const MyFunc::EFloatOverflow&) {
       }
     }
+    if (RowStoresText(row))
+      StoreField(c.Texts.emplace_back(), tk[5]);
     rec.NoTokens = RowReadsOnlyNumbers(row) && rec.RealMask == wanted;
     if (!rec.NoTokens)
       c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
@@ -314,8 +318,10 @@ namespace {
 
 // Applies the lines of a chunk; filled is how many of tk's tokens may not be empty, from line to
 // line: a line whose rule reads only numbers leaves the tokens of an earlier line there unread.
-void ApplyChunk(const TChunk& c, TTokens& tk, std::int32_t& filled) {
+void ApplyChunk(TChunk& c, TTokens& tk, std::int32_t& filled) {
+  std::size_t text = 0;
   for (const TLineRec& r : c.Lines) {
+    tk.StoredText = RowStoresText(r.Row) ? &c.Texts[text++] : nullptr;
     if (!r.NoTokens) {
       for (std::int32_t i = r.Count; i < filled; ++i)
         tk.T[static_cast<std::size_t>(i)] = {};

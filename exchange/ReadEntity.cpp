@@ -25,7 +25,7 @@ TTextPlace ReadTextPlace(const TTokens& tk) {
 }
 
 // Fills a stamped text record from the text attributes in force and its line.
-void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, std::string_view text) {
+void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTokens& tk) {
   t.TextType = type;
   t.TextCc = CurTextCc;
   t.TextKind = CurTextKind;
@@ -46,7 +46,10 @@ void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, std::stri
   t.Dx = at.Dx;
   t.Dy = at.Dy;
   StoreField(t.FontName, CurFontName);
-  StoreField(t.Text, text);
+  if (tk.StoredText != nullptr)
+    t.Text = std::move(*tk.StoredText);
+  else
+    StoreField(t.Text, tk[5]);
 }
 
 } // namespace
@@ -130,9 +133,9 @@ void RuleText(const TTokens& tk) {
     d.DimLine = PendingDimLine;
     d.DimLine.PlGroup = 0;
     StampAttr(d.DimText);
-    FillText(d.DimText, type, at, tk[5]);
+    FillText(d.DimText, type, at, tk);
   } else {
-    FillText(AppendEnt(kKindText, Texts, TextCount), type, at, tk[5]);
+    FillText(AppendEnt(kKindText, Texts, TextCount), type, at, tk);
   }
   EndEntity();
 }

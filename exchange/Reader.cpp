@@ -396,6 +396,11 @@ std::uint32_t RowRealTokens(std::int32_t row) {
              : 0;
 }
 
+bool RowStoresText(std::int32_t row) {
+  return row >= 1 && row <= static_cast<std::int32_t>(kRowCount) &&
+         kRows[static_cast<std::size_t>(row - 1)].Rule == RuleText;
+}
+
 bool RowReadsOnlyNumbers(std::int32_t row) {
   return row >= 0 && row <= static_cast<std::int32_t>(kRowCount) &&
          kNumbersOnly[static_cast<std::size_t>(row)];

@@ -56,6 +56,9 @@ std::uint32_t RowRealTokens(std::int32_t row);
 // The tokens the rule of a row reads as integers, as TTokens::Int reads them; 0 for the others.
 std::uint32_t RowIntTokens(std::int32_t row);
 
+// True for the row of the text commands, whose rule keeps token 5 as TTokens::StoredText would.
+bool RowStoresText(std::int32_t row);
+
 // True when the rule of a row reads nothing of its tokens but those of RowRealTokens and
 // RowIntTokens: with their values read ahead, it needs no token itself.
 bool RowReadsOnlyNumbers(std::int32_t row);

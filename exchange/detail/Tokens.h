@@ -18,6 +18,8 @@ struct TTokens {
   std::int32_t Count = 0;
   // True when the tokenizer saw no equals sign in token 0; false when it did, or was not asked.
   bool NoEquals = false;
+  // The text of a text line as its record keeps it, made ahead, or null; the rule may move it away.
+  std::string* StoredText = nullptr;
   // Tokens already read as reals (RealMask) or integers (IntMask), bit i for token i, whose values
   // stand at Reals[i]; no token is read both ways.
   std::uint32_t RealMask = 0;
