@@ -532,6 +532,10 @@ void PrefaultAhead(TPipeline& pipeline, std::vector<T>& array, std::int32_t coun
   mark.Done = want;
 }
 
+// Workers enough to parse ahead of the calling thread twice over; more only contend for the lock
+// and are woken for nothing.
+constexpr std::size_t kMostHelpers = 7;
+
 // Stops and joins the workers however the reading ends.
 struct TWorkers {
   TPipeline& Pipeline;
@@ -547,7 +551,7 @@ struct TWorkers {
 
 bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threads,
                  std::size_t chunkBytes) {
-  const auto helpers = static_cast<std::size_t>(std::max(threads, 1) - 1);
+  const auto helpers = std::min(static_cast<std::size_t>(std::max(threads, 1) - 1), kMostHelpers);
   TPipeline pipeline(file, 2 * helpers + 2, std::max<std::size_t>(chunkBytes, 1));
   TWorkers workers{pipeline, {}};
   for (std::size_t i = 0; i < helpers; ++i) {

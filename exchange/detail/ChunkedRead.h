@@ -9,10 +9,11 @@
 
 namespace JwwGaibu {
 
-// Reads the open file from its start into the model on threads threads, exactly as ParseLine of
-// every line in file order would; sizeHint (the file's size, or 0) sizes the model's arrays.
-// Returns true at the end of the file or at a 0x1A line, false at a read error (the lines ended
-// before it applied); throws what a rule throws, with every line before it applied and none after.
+// Reads the open file from its start into the model on at most threads threads (no more than the
+// parsing can use), exactly as ParseLine of every line in file order would; sizeHint (the file's
+// size, or 0) sizes the model's arrays. Returns true at the end of the file or at a 0x1A line,
+// false at a read error (the lines ended before it applied); throws what a rule throws, with every
+// line before it applied and none after.
 bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threads,
                  std::size_t chunkBytes);
 
