@@ -382,8 +382,9 @@ public:
     HasRoom_.notify_all();
   }
 
-  // Whether worker threads read chunks too; set before the first Wait.
-  bool Helped = false;
+  // Whether enough workers read chunks to keep ahead of the calling thread; set before the first
+  // Wait.
+  bool ManyHelpers = false;
 
   // The chunk of sequence number seq, parsed; null when the file has no such chunk.
   TChunk* Wait(std::int64_t seq, TTokens& tk) {
@@ -396,9 +397,9 @@ public:
         std::rethrow_exception(ReadFailure_);
       if (seq >= NextRead_ && FileDone_)
         return nullptr;
-      // Alone it reads every chunk; with helpers, only the one it waits for when none has taken
-      // it yet: its rules are what the whole read waits for.
-      const bool itsOwn = !Helped || seq >= NextRead_;
+      // With many helpers it reads only the chunk it waits for when none has taken it yet: its
+      // rules are what the whole read waits for. Alone or with few, parsing is, and it reads any.
+      const bool itsOwn = !ManyHelpers || seq >= NextRead_;
       if (!(itsOwn && Produce(lock, tk)))
         HasNews_.wait(lock);
     }
@@ -561,7 +562,7 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
       break;
     }
   }
-  pipeline.Helped = !workers.Threads.empty();
+  pipeline.ManyHelpers = workers.Threads.size() >= 4;
   // With few workers, parsing ahead is what the read waits for: they have no time to spare.
   const bool prefault = workers.Threads.size() >= 3;
   std::array<TPrefaultMark, 16> marks{}; // EntList at 0, then the arrays by kind
