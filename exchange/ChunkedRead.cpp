@@ -36,7 +36,8 @@ struct TLineRec {
   std::uint32_t IntMask;  // TTokens::IntMask
   std::uint8_t Row;
   std::uint8_t Count;
-  bool NoTokens; // its rule needs only the numbers read ahead, so its tokens are not kept
+  bool NoTokens; // its rule needs only what was read ahead, so its tokens are not kept
+  bool HasText;  // its text stands in TChunk::Texts, after those of the lines before
 };
 
 enum class TState : std::uint8_t { Free, Parsing, Ready };
@@ -201,12 +202,17 @@ void ParseChunk(TChunk& c, TTokens& tk) {
                  .IntMask = RowIntTokens(row) & inLine,
                  .Row = static_cast<std::uint8_t>(row),
                  .Count = static_cast<std::uint8_t>(tk.Count),
-                 .NoTokens = false};
+                 .NoTokens = false,
+                 .HasText = RowStoresText(row)};
+    const THead head = RowHead(row);
+    if (head != nullptr)
+      rec.IntMask |= 1;
     // A slot for every token up to the last one read, so that token i's value is at slot i.
     c.Reals.resize(c.Reals.size() + static_cast<std::size_t>(std::bit_width(wanted | rec.IntMask)));
     for (std::uint32_t mask = rec.IntMask; mask != 0; mask &= mask - 1) {
       const int i = std::countr_zero(mask);
-      c.Reals[rec.RealAt + static_cast<std::size_t>(i)] = tk.Int(i); // an integer is exact there
+      // an integer is exact in a double
+      c.Reals[rec.RealAt + static_cast<std::size_t>(i)] = i == 0 ? tk.Head(head) : tk.Int(i);
     }
     for (std::uint32_t mask = wanted; mask != 0; mask &= mask - 1) {
       const int i = std::countr_zero(mask);
@@ -216,9 +222,9 @@ void ParseChunk(TChunk& c, TTokens& tk) {
       } catch (const MyFunc::EFloatOverflow&) {
       }
     }
-    if (RowStoresText(row))
+    if (rec.HasText)
       StoreField(c.Texts.emplace_back(), tk[5]);
-    rec.NoTokens = RowReadsOnlyNumbers(row) && rec.RealMask == wanted;
+    rec.NoTokens = RowNeedsNoTokens(row) && rec.RealMask == wanted;
     if (!rec.NoTokens)
       c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
     c.Lines.push_back(rec);
@@ -317,11 +323,11 @@ void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t ne
 namespace {
 
 // Applies the lines of a chunk; filled is how many of tk's tokens may not be empty, from line to
-// line: a line whose rule reads only numbers leaves the tokens of an earlier line there unread.
+// line: a line whose rule needs no tokens leaves those of an earlier line there, unread.
 void ApplyChunk(TChunk& c, TTokens& tk, std::int32_t& filled) {
   std::size_t text = 0;
   for (const TLineRec& r : c.Lines) {
-    tk.StoredText = RowStoresText(r.Row) ? &c.Texts[text++] : nullptr;
+    tk.StoredText = r.HasText ? &c.Texts[text++] : nullptr;
     if (!r.NoTokens) {
       for (std::int32_t i = r.Count; i < filled; ++i)
         tk.T[static_cast<std::size_t>(i)] = {};

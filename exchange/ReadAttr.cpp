@@ -20,8 +20,17 @@ void TakeFirst(bool& fresh, std::int32_t& init, std::int32_t value) {
   }
 }
 
-// The third byte of token 0 as one hexadecimal digit; 0 when it is none or missing.
-std::int32_t HexDigit(std::string_view t) {
+std::size_t LayerIndex() {
+  return static_cast<std::size_t>(CurLayerGroup * 16 + CurLayer);
+}
+
+} // namespace
+
+std::int32_t HeadAfterTwo(std::string_view t0) {
+  return StrToIntSafe(t0.substr(2));
+}
+
+std::int32_t HeadHexDigit(std::string_view t) {
   if (t.size() < 3)
     return 0;
   const char c = t[2];
@@ -34,12 +43,6 @@ std::int32_t HexDigit(std::string_view t) {
   return 0;
 }
 
-std::size_t LayerIndex() {
-  return static_cast<std::size_t>(CurLayerGroup * 16 + CurLayer);
-}
-
-} // namespace
-
 void RuleLgn(const TTokens& tk) {
   LayerGroupNames[static_cast<std::size_t>(CurLayerGroup)] = tk[0].substr(3);
 }
@@ -49,7 +52,7 @@ void RuleLyn(const TTokens& tk) {
 }
 
 void RuleLg(const TTokens& tk) {
-  const std::int32_t group = HexDigit(tk[0]);
+  const std::int32_t group = tk.Head(HeadHexDigit);
   TakeFirst(FreshLayerGroup, InitLayerGroup, group);
   CurLayerGroup = group;
   if (tk.Count >= 2)
@@ -57,7 +60,7 @@ void RuleLg(const TTokens& tk) {
 }
 
 void RuleLy(const TTokens& tk) {
-  const std::int32_t layer = HexDigit(tk[0]);
+  const std::int32_t layer = tk.Head(HeadHexDigit);
   TakeFirst(FreshLayer, InitLayer, layer);
   CurLayer = layer;
   if (tk.Count >= 2)
@@ -65,7 +68,7 @@ void RuleLy(const TTokens& tk) {
 }
 
 void RuleLc(const TTokens& tk) {
-  const std::int32_t color = tk.Int(0);
+  const std::int32_t color = tk.Head(HeadAfterTwo);
   TakeFirst(FreshLineColor, InitLineColor, color);
   CurLineColor = color;
   if (color == 10 && tk.Count >= 2)
@@ -73,13 +76,13 @@ void RuleLc(const TTokens& tk) {
 }
 
 void RuleLt(const TTokens& tk) {
-  const std::int32_t type = tk.Int(0);
+  const std::int32_t type = tk.Head(HeadAfterTwo);
   TakeFirst(FreshLineType, InitLineType, type);
   CurLineType = type;
 }
 
 void RuleLw(const TTokens& tk) {
-  const std::int32_t width = tk.Int(0);
+  const std::int32_t width = tk.Head(HeadAfterTwo);
   TakeFirst(FreshLineWidth, InitLineWidth, width);
   CurLineWidth = width;
 }
@@ -92,7 +95,7 @@ void RuleFontName(const TTokens& tk) {
 }
 
 void RuleCn(const TTokens& tk) {
-  const std::int32_t kind = tk.Int(0);
+  const std::int32_t kind = tk.Head(HeadAfterTwo);
   const bool custom = kind == 0 && tk.Count >= 5;
   double width = 0, height = 0, spacing = 0;
   std::int32_t color = 0;
@@ -131,7 +134,7 @@ void RuleZ(const TTokens& tk) {
 }
 
 void RulePn(const TTokens& tk) {
-  CurPointColor = tk.Int(0);
+  CurPointColor = tk.Head(HeadAfterTwo);
 }
 
 void RuleHhp(const TTokens& tk) {

@@ -15,6 +15,10 @@ namespace {
 constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
                                               "cp", "ct", "ck", "cz", "c2"};
 
+// "cs", the text command of a dimension's text.
+constexpr std::int32_t kDimTextType = 2;
+static_assert(kTextCommands[kDimTextType] == "cs");
+
 // The place and direction of a text line, tokens 1 to 4.
 struct TTextPlace {
   double X, Y, Dx, Dy;
@@ -53,6 +57,12 @@ void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTo
 }
 
 } // namespace
+
+std::int32_t HeadTextType(std::string_view t0) {
+  return static_cast<std::int32_t>(
+      std::find(std::begin(kTextCommands), std::end(kTextCommands), t0) -
+      std::begin(kTextCommands));
+}
 
 void EndEntity() {
   CurZFlags = 0;
@@ -125,10 +135,8 @@ void RuleArc(const TTokens& tk) {
 
 void RuleText(const TTokens& tk) {
   const TTextPlace at = ReadTextPlace(tk);
-  const auto type = static_cast<std::int32_t>(
-      std::find(std::begin(kTextCommands), std::end(kTextCommands), tk[0]) -
-      std::begin(kTextCommands));
-  if (InDimension && tk[0] == "cs") {
+  const std::int32_t type = tk.Head(HeadTextType);
+  if (InDimension && type == kDimTextType) {
     TJwwEntDim& d = AppendEnt(kKindDim, Dims, DimCount);
     d.DimLine = PendingDimLine;
     d.DimLine.PlGroup = 0;

@@ -347,17 +347,14 @@ constexpr std::array<std::uint32_t, kRowCount + 1> kRealTokens = [] {
   return t;
 }();
 
-// The tokens each row's rule reads as integers, token 0 from its third byte; rows not listed read
-// none, or too rarely to matter.
+// The tokens (from 1) each row's rule reads as integers; rows not listed read none, or too rarely
+// to matter. Token 0 has its own readers, below.
 constexpr std::array<std::uint32_t, kRowCount + 1> kIntTokens = [] {
   std::array<std::uint32_t, kRowCount + 1> t{};
   t[13] = 0b10;          // layer group value
   t[14] = 0b10;          // layer value
-  t[15] = 0b11;          // line colour, and the colour value after colour 10
-  t[16] = 0b1;           // line type
-  t[17] = 0b1;           // line width
-  t[19] = 0b1'0001;      // text kind, and the custom colour
-  t[26] = 0b1;           // point colour
+  t[15] = 0b10;          // the colour value after colour 10
+  t[19] = 0b1'0000;      // the custom colour
   t[36] = 0b10'0000;     // marker kind
   t[41] = 0b1'0000'0000; // "sc" code
   t[42] = 0b1'0000'0000; // "se" code
@@ -365,16 +362,19 @@ constexpr std::array<std::uint32_t, kRowCount + 1> kIntTokens = [] {
 }();
 static_assert([] {
   for (std::size_t r = 0; r <= kRowCount; ++r)
-    if ((kRealTokens[r] & kIntTokens[r]) != 0)
+    if ((kRealTokens[r] & kIntTokens[r]) != 0 || (kIntTokens[r] & 1) != 0)
       return false;
   return true;
 }());
 
-// The rows whose rules read nothing of their tokens but the numbers of the two tables above; filled
-// at start-up, since not every build compares the addresses of functions as constants.
-const std::array<bool, kRowCount + 1> kNumbersOnly = [] {
-  const TRule kRules[] = {RuleCircle, RuleArc, RulePoint, RuleMarker, RuleSolid2, RuleSolid3,
-                          RuleSolid4, RuleSc,  RuleSe,    RuleSo,     RuleSg,     RuleCoordLine};
+// The rows whose rules read nothing of their tokens but what can be read ahead for them: the
+// numbers of the two tables above, the number of token 0 (kHeads below) and the text of a text
+// line. Filled at start-up, since not every build compares the addresses of functions as constants.
+const std::array<bool, kRowCount + 1> kNoTokens = [] {
+  const TRule kRules[] = {RuleLg,     RuleLy,     RuleLc,     RuleLt,       RuleLw,
+                          RulePn,     RuleCircle, RuleArc,    RuleText,     RulePoint,
+                          RuleMarker, RuleSolid2, RuleSolid3, RuleSolid4,   RuleSc,
+                          RuleSe,     RuleSo,     RuleSg,     RuleCoordLine};
   std::array<bool, kRowCount + 1> t{};
   for (std::size_t r = 0; r < kRowCount; ++r)
     for (const TRule rule : kRules)
@@ -396,14 +396,36 @@ std::uint32_t RowRealTokens(std::int32_t row) {
              : 0;
 }
 
+// The rules that read a number from token 0, and how; filled at start-up, as the rows below.
+const std::array<THead, kRowCount + 1> kHeads = [] {
+  const struct {
+    TRule Rule;
+    THead Head;
+  } kRules[] = {{RuleLg, HeadHexDigit}, {RuleLy, HeadHexDigit},  {RuleLc, HeadAfterTwo},
+                {RuleLt, HeadAfterTwo}, {RuleLw, HeadAfterTwo},  {RuleCn, HeadAfterTwo},
+                {RulePn, HeadAfterTwo}, {RuleText, HeadTextType}};
+  std::array<THead, kRowCount + 1> t{};
+  for (std::size_t r = 0; r < kRowCount; ++r)
+    for (const auto& rule : kRules)
+      if (kRows[r].Rule == rule.Rule)
+        t[r + 1] = rule.Head;
+  return t;
+}();
+
+THead RowHead(std::int32_t row) {
+  return row >= 1 && row <= static_cast<std::int32_t>(kRowCount)
+             ? kHeads[static_cast<std::size_t>(row)]
+             : nullptr;
+}
+
 bool RowStoresText(std::int32_t row) {
   return row >= 1 && row <= static_cast<std::int32_t>(kRowCount) &&
          kRows[static_cast<std::size_t>(row - 1)].Rule == RuleText;
 }
 
-bool RowReadsOnlyNumbers(std::int32_t row) {
+bool RowNeedsNoTokens(std::int32_t row) {
   return row >= 0 && row <= static_cast<std::int32_t>(kRowCount) &&
-         kNumbersOnly[static_cast<std::size_t>(row)];
+         kNoTokens[static_cast<std::size_t>(row)];
 }
 
 std::uint32_t RowIntTokens(std::int32_t row) {

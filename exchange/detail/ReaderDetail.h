@@ -56,12 +56,21 @@ std::uint32_t RowRealTokens(std::int32_t row);
 // The tokens the rule of a row reads as integers, as TTokens::Int reads them; 0 for the others.
 std::uint32_t RowIntTokens(std::int32_t row);
 
+// How the rule of a row reads a number from token 0 with TTokens::Head, or null when it does not.
+THead RowHead(std::int32_t row);
+
+// The numbers rules read from token 0: the rest after a two-letter command as an integer, its
+// third byte as one hexadecimal digit (0 when none), a text command's TextType.
+std::int32_t HeadAfterTwo(std::string_view t0);
+std::int32_t HeadHexDigit(std::string_view t0);
+std::int32_t HeadTextType(std::string_view t0);
+
 // True for the row of the text commands, whose rule keeps token 5 as TTokens::StoredText would.
 bool RowStoresText(std::int32_t row);
 
-// True when the rule of a row reads nothing of its tokens but those of RowRealTokens and
-// RowIntTokens: with their values read ahead, it needs no token itself.
-bool RowReadsOnlyNumbers(std::int32_t row);
+// True when the rule of a row reads nothing of its tokens but what RowRealTokens, RowIntTokens,
+// RowHead and RowStoresText say: with those read ahead, it needs no token itself.
+bool RowNeedsNoTokens(std::int32_t row);
 
 // Applies the rule of a row (1..45) that DispatchRow gave for tk.
 void ApplyRow(std::int32_t row, const TTokens& tk);

@@ -12,6 +12,9 @@ namespace JwwGaibu {
 
 inline constexpr std::int32_t kMaxTokens = 32;
 
+// How a rule reads a number from token 0, the command token.
+using THead = std::int32_t (*)(std::string_view t0);
+
 // The tokens of one line: views into the line itself or into the tokenizer's buffer.
 struct TTokens {
   std::array<std::string_view, kMaxTokens> T{};
@@ -32,12 +35,18 @@ struct TTokens {
       return MyFunc::StrToFloatSafe(T[static_cast<std::size_t>(i)]);
     return Reals[i];
   }
-  // Token i as an integer, the value read ahead when there is one; token 0 counts from its third
-  // byte, the value that follows a two-letter command.
+  // Token i (from 1) as an integer, the value read ahead when there is one.
   std::int32_t Int(std::int32_t i) const {
     if ((IntMask >> i & 1) == 0)
-      return MyFunc::StrToIntSafe(i == 0 ? T[0].substr(2) : T[static_cast<std::size_t>(i)]);
+      return MyFunc::StrToIntSafe(T[static_cast<std::size_t>(i)]);
     return static_cast<std::int32_t>(Reals[i]);
+  }
+  // Token 0 as head reads it: the value read ahead (IntMask bit 0) when there is one, which the
+  // reader reads with the same head.
+  std::int32_t Head(THead head) const {
+    if ((IntMask & 1) == 0)
+      return head(T[0]);
+    return static_cast<std::int32_t>(Reals[0]);
   }
 };
 
