@@ -129,17 +129,40 @@ bool ScaleExtended(std::uint64_t digits, std::int64_t scale, double& value) noex
   return true;
 }
 
+// ReadShortDecimal for a text of 1 to 7 bytes, taken into a word byte by byte: no copy through
+// memory and no branch on the length.
+bool ReadShortWord(std::string_view text, double& value) noexcept {
+  const auto n = static_cast<std::ptrdiff_t>(text.size());
+  std::uint64_t w = 0;
+  for (std::ptrdiff_t i = 0; i < 7; ++i) {
+    const auto byte =
+        static_cast<unsigned char>(text[static_cast<std::size_t>(std::min(i, n - 1))]);
+    w |= std::uint64_t{i < n ? byte : 0u} << (8 * i);
+  }
+  const bool negative = (w & 0xFF) == '-';
+  const bool sign = negative || (w & 0xFF) == '+';
+  w >>= 8 * sign;
+  int intCount = 0;
+  const std::uint64_t whole = LeadingDigits(w, intCount);
+  const std::uint64_t rest = w >> (8 * intCount);
+  const bool point = (rest & 0xFF) == '.';
+  int fracCount = 0;
+  const std::uint64_t fraction = LeadingDigits(rest >> (8 * point), fracCount);
+  if (sign + intCount + point + fracCount != n || intCount + fracCount == 0)
+    return false;
+  const auto scale = static_cast<std::size_t>(fracCount);
+  value = static_cast<double>(whole * kPow10Int[scale] + fraction) / kExactPow10[scale];
+  value = negative ? -value : value;
+  return true;
+}
+
 // The value of a text of a sign, up to 8 digits, a point and up to 16 digits (19 digits in all
 // at most); false for any other text and for a midpoint, which the general reading takes.
 bool ReadShortDecimal(std::string_view text, double& value) noexcept {
   if (std::endian::native != std::endian::little || text.empty() || text.size() > 26)
     return false;
-  // A text under 8 bytes is copied behind 8 bytes of room, which WordAt reads from.
-  std::array<char, 16> room{};
-  if (text.size() < 8) {
-    std::memcpy(room.data() + 8, text.data(), text.size());
-    text = std::string_view(room.data() + 8, text.size());
-  }
+  if (text.size() < 8)
+    return ReadShortWord(text, value);
   const char* p = text.data();
   const char* const end = p + text.size();
   const bool negative = *p == '-';
@@ -450,9 +473,11 @@ std::int32_t StrToIntSafe(std::string_view text) noexcept {
   return value;
 }
 
-double StrToFloatSafe(std::string_view text) {
-  if (double value = 0; ReadShortDecimal(text, value))
-    return value;
+namespace {
+
+// Any text StrToFloatSafe takes, by the general rules; kept out of line, away from the common
+// numbers.
+[[gnu::noinline]] double ReadAnyReal(std::string_view text) {
   const char* end = text.data() + text.size();
   const char* p = SkipBlanks(text.data(), end);
   const bool negative = p != end && *p == '-';
@@ -522,6 +547,14 @@ double StrToFloatSafe(std::string_view text) {
   if (ec != std::errc{} || ptr != end)
     return 0;
   return negative ? -value : value;
+}
+
+} // namespace
+
+double StrToFloatSafe(std::string_view text) {
+  if (double value = 0; ReadShortDecimal(text, value))
+    return value;
+  return ReadAnyReal(text);
 }
 
 std::string FormatInt(std::int32_t n) {
