@@ -306,15 +306,19 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   const std::uint64_t mantissa = (bits & (kExactIntMax / 2 - 1)) | kExactIntMax / 2;
   const int shift = 1075 - biased; // from 3 to 62 in this range
   // floor(log10 v): from the binary exponent (1233 / 4096 just below log10 2), then one step.
-  int decade = ((biased - 1023) * 1233) >> 12;
-  decade += v >= kDecades[static_cast<std::size_t>(decade + 1 - kExactLowDecade)];
-  exponent = decade + 1;
-  const auto scale = static_cast<std::size_t>(14 - decade);
+  const int low = ((biased - 1023) * 1233) >> 12;
+  const bool up = v >= kDecades[static_cast<std::size_t>(low + 1 - kExactLowDecade)];
+  exponent = low + 1 + up;
+  // The scales of both decades are at hand before the comparison: the products need not wait.
+  const auto scale = static_cast<std::size_t>(14 - low);
+  const auto upScale = scale - (scale != 0);
+  const double product = up ? v * kExactPow10[upScale] : v * kExactPow10[scale];
+  const std::uint64_t exact = up ? mantissa * kPow10Int[upScale] : mantissa * kPow10Int[scale];
   // The product in doubles is x rounded to nearest, and x < 2^50: its whole part is floor(x), or
   // floor(x) + 1 when x lies within 1/16 below an integer. The exact rest x - whole in units of
   // 2^-s then lies in [-2^s, 2^s), and the low 64 bits of the exact difference hold it.
-  auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(v * kExactPow10[scale]));
-  auto rest = mantissa * kPow10Int[scale] - (whole << shift);
+  auto whole = static_cast<std::uint64_t>(static_cast<std::int64_t>(product));
+  auto rest = exact - (whole << shift);
   const std::uint64_t over = 0 - (rest >> 63);
   whole += over;
   rest += over & (std::uint64_t{1} << shift);
