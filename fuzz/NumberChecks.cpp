@@ -5,6 +5,7 @@
 #include "ReferenceRounding.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -47,6 +48,69 @@ bool FifteenDigitValue(double v, double& value) {
   return true;
 }
 
+// The text without its leading blanks and sign when it has the form of a real number: digits with
+// a point among or after them, or a point and digits, then maybe "e" or "E", a sign and digits.
+bool NumberBody(std::string_view t, std::string_view& body, bool& negative) {
+  while (!t.empty() && t.front() == ' ')
+    t.remove_prefix(1);
+  negative = !t.empty() && t.front() == '-';
+  if (!t.empty() && (t.front() == '-' || t.front() == '+'))
+    t.remove_prefix(1);
+  body = t;
+  const auto digits = [&t] {
+    std::size_t n = 0;
+    while (n < t.size() && t[n] >= '0' && t[n] <= '9')
+      ++n;
+    t.remove_prefix(n);
+    return n;
+  };
+  std::size_t mantissa = digits();
+  if (!t.empty() && t.front() == '.') {
+    t.remove_prefix(1);
+    mantissa += digits();
+  }
+  if (mantissa == 0)
+    return false;
+  if (!t.empty() && (t.front() == 'e' || t.front() == 'E')) {
+    t.remove_prefix(1);
+    if (!t.empty() && (t.front() == '-' || t.front() == '+'))
+      t.remove_prefix(1);
+    if (digits() == 0)
+      return false;
+  }
+  return t.empty();
+}
+
+// StrToFloatSafe of a text of the number form reads what from_chars reads, the correctly rounded
+// value, and beyond the double range throws or gives a zero; any other text reads as 0.
+void CheckReadsLikeFromChars(std::string_view text) {
+  std::string_view body;
+  bool negative = false;
+  if (!NumberBody(text, body, negative)) {
+    Check(std::bit_cast<std::uint64_t>(MyFunc::StrToFloatSafe(text)) == 0,
+          "a text not of the number form does not read as 0", text);
+    return;
+  }
+  double want = 0;
+  const auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), want);
+  double got = 0;
+  try {
+    got = MyFunc::StrToFloatSafe(text);
+  } catch (const MyFunc::EFloatOverflow&) {
+    Check(ec == std::errc::result_out_of_range, "a real in the double range threw", text);
+    return;
+  }
+  if (ec == std::errc::result_out_of_range) {
+    Check(got == 0 && std::signbit(got) == negative, "a real out of the double range read", text);
+    return;
+  }
+  Check(ec == std::errc{} && ptr == body.data() + body.size(), "from_chars refused a real", text);
+  if (negative)
+    want = -want;
+  Check(std::bit_cast<std::uint64_t>(got) == std::bit_cast<std::uint64_t>(want),
+        "a real does not read as the correctly rounded value", text);
+}
+
 bool IsTopOfRange(std::string_view t) {
   if (!t.empty() && t.front() == '-')
     t.remove_prefix(1);
@@ -57,6 +121,7 @@ bool IsTopOfRange(std::string_view t) {
 
 void CheckAnyText(std::string_view text) {
   static_cast<void>(MyFunc::StrToIntSafe(text));
+  CheckReadsLikeFromChars(text);
   try {
     const double v = MyFunc::StrToFloatSafe(text);
     Check(std::isfinite(v), "StrToFloatSafe gave a value that is not finite", text);

@@ -6,8 +6,8 @@
 
 namespace PimoroFuzz {
 
-// StrToIntSafe, StrToFloatSafe and the text cleaning on arbitrary bytes: no crash, and a read
-// real is finite.
+// StrToIntSafe, StrToFloatSafe and the text cleaning on arbitrary bytes: no crash, a read real is
+// finite, and a text of the number form reads as the correctly rounded value.
 void CheckAnyText(std::string_view text);
 
 // FormatReal gives at most 15 significant digits, the 15-digit rounding of v, which reads back
