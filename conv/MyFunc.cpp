@@ -297,10 +297,16 @@ constexpr std::array<std::uint64_t, 64> kRoundUpAt = [] {
   return t;
 }();
 
-// The 15 digits of v in [kExactLow, kExactHigh) as an integer m (10^14 <= m < 10^15), and E with
-// v ~ 0.m * 10^E. v = M * 2^-s exactly, so x = v * 10^(15 - E) is M * 10^(15 - E) * 2^-s; m is
-// floor(x), plus one when the rest reaches kRoundUpAt[s] * 2^-s.
-std::uint64_t RoundExact(double v, int& exponent) noexcept {
+// The 15 digits m of a value (10^14 <= m < 10^15) and E with the value ~ 0.m * 10^E; returned in
+// registers, not through memory, since the text's layout waits for both.
+struct TRounded {
+  std::uint64_t Digits;
+  int Exponent;
+};
+
+// The 15 digits of v in [kExactLow, kExactHigh). v = M * 2^-s exactly, so x = v * 10^(15 - E) is
+// M * 10^(15 - E) * 2^-s; m is floor(x), plus one when the rest reaches kRoundUpAt[s] * 2^-s.
+TRounded RoundExact(double v) noexcept {
   const auto bits = std::bit_cast<std::uint64_t>(v);
   const auto biased = static_cast<int>(bits >> 52);
   const std::uint64_t mantissa = (bits & (kExactIntMax / 2 - 1)) | kExactIntMax / 2;
@@ -308,7 +314,7 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   // floor(log10 v): from the binary exponent (1233 / 4096 just below log10 2), then one step.
   const int low = ((biased - 1023) * 1233) >> 12;
   const bool up = v >= kDecades[static_cast<std::size_t>(low + 1 - kExactLowDecade)];
-  exponent = low + 1 + up;
+  const int exponent = low + 1 + up;
   // The scales of both decades are at hand before the comparison: the products need not wait.
   const auto scale = static_cast<std::size_t>(14 - low);
   const auto upScale = scale - (scale != 0);
@@ -323,16 +329,14 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   whole += over;
   rest += over & (std::uint64_t{1} << shift);
   const std::uint64_t m = whole + (rest >= kRoundUpAt[static_cast<std::size_t>(shift)]);
-  if (m == kPow10Int[15]) {
-    ++exponent;
-    return kPow10Int[14];
-  }
-  return m;
+  if (m == kPow10Int[15])
+    return {kPow10Int[14], exponent + 1};
+  return {m, exponent};
 }
 
-// The 15 digits of v in the same form as RoundExact, for v finite and positive and outside
-// RoundExact's range; kept out of line, away from the common numbers.
-[[gnu::noinline]] std::uint64_t RoundFar(double v, int& exponent) noexcept {
+// The 15 digits of v finite, positive and outside RoundExact's range; kept out of line, away from
+// the common numbers.
+[[gnu::noinline]] TRounded RoundFar(double v) noexcept {
   Decimal d{};
   std::array<char, 40> buf{};
   const char* end =
@@ -361,8 +365,7 @@ std::uint64_t RoundExact(double v, int& exponent) noexcept {
   for (int i = 0; i < kRealDigits; ++i)
     m = m * 10 +
         static_cast<std::uint64_t>(i < d.count ? d.digits[static_cast<std::size_t>(i)] - '0' : 0);
-  exponent = d.exponent;
-  return m;
+  return {m, d.exponent};
 }
 
 // The 8 decimal digits of n < 10^8, leading zeros included, as the bytes of a word whose lowest
@@ -599,8 +602,9 @@ char* FormatRealTo(char* out, double v) noexcept {
   *out = '-';
   out += bits >> 63;
   v = std::bit_cast<double>(magnitude);
-  int e = 0;
-  const TDigits d = DigitsOf(magnitude - kLow < kHigh - kLow ? RoundExact(v, e) : RoundFar(v, e));
+  const TRounded r = magnitude - kLow < kHigh - kLow ? RoundExact(v) : RoundFar(v);
+  const int e = r.Exponent;
+  const TDigits d = DigitsOf(r.Digits);
   // Whole 16-byte stores: what lands past the end is within the room and overwritten later.
   if (e >= 1 && e <= 14) {
     // The whole part is the first e digits, zeros included when the digits run out; the point
