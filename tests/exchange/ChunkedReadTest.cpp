@@ -75,7 +75,9 @@ constexpr std::string_view kMixed =
     "sl 0 0 1 1\r\nsl 0 0 1 1 2 0\r\nsl 0 0 1 0 1 1 0 1\r\nlc10 255\r\n"
     "sc 1 2 3 4 5 6 7 8\r\nse 1 2 3 4 5 6 7 8\r\nso 1 2 3 4 5 6 7 8\r\nsg 1 2 3 4 5 6 7 8\r\n"
     "a\rb\r\n\r\n   \r\n12345678901234567890.5 -0.000123456789012345678 1e-320 7\r\n"
-    "pt 1 2 \r\nhs 1 2 3\r\nPT 1 2\r\n\xE0\r\nci\x82\x0a 1 2 3\r\npt 9007199254740993 .5\r\n";
+    "pt 1 2 \r\nhs 1 2 3\r\nPT 1 2\r\n\xE0\r\nci\x82\x0a 1 2 3\r\npt 9007199254740993 .5\r\n"
+    // numbers of token 0 that differ by how a rule reads them: a hex digit, the rest as a number
+    "lgA 5\r\nlyF 6\r\nlg12\r\nlc\r\nlt$1F\r\npt 3 4\r\ncv 1 2 1 0 \"up\r\n";
 
 TEST_F(ChunkedRead, MixedFileAtEveryThreadCountAndChunkSize) {
   ExpectSameEverywhere(std::string(kMixed));

@@ -54,6 +54,13 @@ TEST(Tokenize, Table) {
       // with splitting off, control bytes, tabs, 0xFE and 0xFF still go; blanks stay
       {"ch 1 2 3 4 \"a\x01\xFE b\xFF\t", {"ch", "1", "2", "3", "4", "a b"}},
       {"a=b\x82", {"a=b"}},
+      // after a quote or equals sign the rest of the line is taken whole when it keeps every byte,
+      // else byte by byte, from whatever token the line had reached
+      {"ch 1 2 3 4 \"a plain text of words", {"ch", "1", "2", "3", "4", "a plain text of words"}},
+      {"ch 1 2 3 4 \"a plain text of words\tand a tab",
+       {"ch", "1", "2", "3", "4", "a plain text of wordsand a tab"}},
+      {"ab\"cd efgh ijkl mnop", {"abcd efgh ijkl mnop"}},
+      {"x y=a rest of the line \x82\x40", {"x", "y=a rest of the line \x82\x40"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Line);
