@@ -172,20 +172,6 @@ void FreeDrawing() {
   DiscardOutput();
 }
 
-void AddEnt(std::int32_t kind, std::int32_t index) {
-  GrowBlock(EntList, EntCount) = TJwwEntRef{kind, index};
-}
-
-void StampAttr(TJwwEntAttr& rec) {
-  rec.HhpNo = CurHhpNo;
-  rec.LayerGroup = CurLayerGroup;
-  rec.Layer = CurLayer;
-  rec.Color = CurLineColor;
-  rec.LineType = CurLineType;
-  rec.LineWidth = CurLineWidth;
-  rec.ZFlags = CurZFlags;
-}
-
 void StoreField(std::string& dst, std::string_view src) {
   dst.assign(src.substr(0, kMaxFieldBytes));
 }

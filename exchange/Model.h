@@ -222,17 +222,28 @@ void ResetOutputState();
 // Releases the storage of the arrays, tables and output buffer; counts stay as they are.
 void FreeDrawing();
 
-// Appends {kind, index} to the order list.
-void AddEnt(std::int32_t kind, std::int32_t index);
-// Copies the seven current attributes into a record.
-void StampAttr(TJwwEntAttr& rec);
-
 // Raises count by one, grows the array by the block rule and returns the new record (zeroed).
 template <class T> T& GrowBlock(std::vector<T>& array, std::int32_t& count) {
   ++count;
   if (count % 1000 == 1)
     array.resize(static_cast<std::size_t>(count) + 999); // resize grows capacity geometrically
   return array[static_cast<std::size_t>(count) - 1];
+}
+
+// Appends {kind, index} to the order list.
+inline void AddEnt(std::int32_t kind, std::int32_t index) {
+  GrowBlock(EntList, EntCount) = TJwwEntRef{kind, index};
+}
+
+// Copies the seven current attributes into a record.
+inline void StampAttr(TJwwEntAttr& rec) {
+  rec.HhpNo = CurHhpNo;
+  rec.LayerGroup = CurLayerGroup;
+  rec.Layer = CurLayer;
+  rec.Color = CurLineColor;
+  rec.LineType = CurLineType;
+  rec.LineWidth = CurLineWidth;
+  rec.ZFlags = CurZFlags;
 }
 
 // Appends a record of the given kind by the entity sequence: order entry, count, stamp.
