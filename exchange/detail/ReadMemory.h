@@ -9,8 +9,8 @@ namespace JwwGaibu::ReadMemory {
 // Asks for large pages behind the bytes: a read that fills them then faults far less often.
 void AdviseLargePages(void* data, std::size_t bytes);
 
-// Backs the bytes with memory now, leaving their values as they are, so that writing them later
-// does not fault; harmless on bytes another thread writes meanwhile.
+// Backs the pages the bytes lie on with memory now, leaving their values as they are, so that
+// writing them later does not fault; harmless on bytes another thread writes meanwhile.
 void Prefault(void* data, std::size_t bytes);
 
 } // namespace JwwGaibu::ReadMemory
