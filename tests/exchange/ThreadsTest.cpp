@@ -137,7 +137,12 @@ TEST(RunInOrder, AFailureOrAStopEndsTheRest) {
       EXPECT_NO_THROW(run());
     else
       EXPECT_THROW(run(), std::runtime_error);
-    EXPECT_EQ(lastDone.load(), end == TEnd::DoneStops ? 7 : 6);
+    if (end == TEnd::WorkThrows) { // work 7 may fail as soon as done 3 has made room for it
+      EXPECT_GE(lastDone.load(), 3);
+      EXPECT_LE(lastDone.load(), 6);
+    } else {
+      EXPECT_EQ(lastDone.load(), end == TEnd::DoneStops ? 7 : 6);
+    }
     EXPECT_LT(furthestWork.load(), 7 + 4);
   }
 }
