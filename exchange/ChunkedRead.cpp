@@ -270,9 +270,11 @@ std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRow
 
 // Room in the array for need records, reserved once for the whole file as far as the share read
 // so far tells: growing by copies would cost time and, while both copies live, memory. beforeMove
-// runs before the array moves.
+// runs before the array moves; largePages asks for large pages behind the new room, worth it only
+// where workers clear them ahead: on the calling thread the clearing costs more than it saves.
 template <class T, class F>
-void ReserveFor(std::vector<T>& array, std::int64_t need, double scale, F&& beforeMove) {
+void ReserveFor(std::vector<T>& array, std::int64_t need, double scale, F&& beforeMove,
+                bool largePages) {
   if (need <= static_cast<std::int64_t>(array.capacity()))
     return;
   beforeMove();
@@ -280,8 +282,9 @@ void ReserveFor(std::vector<T>& array, std::int64_t need, double scale, F&& befo
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
   const std::int64_t blocks = (std::max(need, whole) + 999) / 1000 + 1;
   array.reserve(static_cast<std::size_t>(blocks * 1000));
-  ReadMemory::AdviseLargePages(array.data() + array.size(),
-                               (array.capacity() - array.size()) * sizeof(T));
+  if (largePages)
+    ReadMemory::AdviseLargePages(array.data() + array.size(),
+                                 (array.capacity() - array.size()) * sizeof(T));
 }
 
 double RestScale(std::uint64_t through, std::uint64_t total) {
@@ -291,15 +294,16 @@ double RestScale(std::uint64_t through, std::uint64_t total) {
 }
 
 template <class F>
-void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total, F&& beforeMove) {
+void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total, F&& beforeMove,
+                  bool largePages) {
   const std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
   const double scale = RestScale(through, total);
   std::int64_t entities = 0;
   for (const std::int64_t n : add)
     entities += n;
-  ReserveFor(EntList, EntCount + entities, scale, beforeMove);
+  ReserveFor(EntList, EntCount + entities, scale, beforeMove, largePages);
   ForEachKind([&](auto kind, auto& array, std::int32_t count) {
-    ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale, beforeMove);
+    ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale, beforeMove, largePages);
   });
 }
 
@@ -313,10 +317,10 @@ void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t ne
     return count + static_cast<std::int64_t>(static_cast<double>(count) * share) + 1;
   };
   const auto nothing = [] {};
-  ReserveFor(EntList, nextNeed(EntCount), scale, nothing);
+  ReserveFor(EntList, nextNeed(EntCount), scale, nothing, false);
   ForEachKind([&](auto, auto& array, std::int32_t count) {
     if (count > 0)
-      ReserveFor(array, nextNeed(count), scale, nothing);
+      ReserveFor(array, nextNeed(count), scale, nothing, false);
   });
 }
 
@@ -588,7 +592,8 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
     if (c->Failure)
       std::rethrow_exception(c->Failure);
     through += c->Size;
-    ReserveAhead(*c, through, sizeHint, [&pipeline] { pipeline.SettlePrefaults(); });
+    ReserveAhead(
+        *c, through, sizeHint, [&pipeline] { pipeline.SettlePrefaults(); }, prefault);
     std::array<std::int32_t, 16> before{EntCount};
     ForEachKind([&](auto kind, auto&, std::int32_t count) { before[kind()] = count; });
     ApplyChunk(*c, tk, filled);
