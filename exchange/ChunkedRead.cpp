@@ -574,7 +574,7 @@ bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threa
   }
   pipeline.ManyHelpers = workers.Threads.size() >= 4;
   // With few workers, parsing ahead is what the read waits for: they have no time to spare.
-  const bool prefault = workers.Threads.size() >= 5;
+  const bool prefault = ReadMemory::CanPrefault() && workers.Threads.size() >= 5;
   std::array<TPrefaultMark, 16> marks{}; // EntList at 0, then the arrays by kind
   TTokens scratch;
   TTokens tk;

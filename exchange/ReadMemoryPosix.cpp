@@ -31,4 +31,12 @@ void Prefault([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
 #endif
 }
 
+bool CanPrefault() {
+#ifdef MADV_POPULATE_WRITE
+  return true;
+#else
+  return false;
+#endif
+}
+
 } // namespace JwwGaibu::ReadMemory

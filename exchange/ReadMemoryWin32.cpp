@@ -7,4 +7,8 @@ void AdviseLargePages(void*, std::size_t) {}
 
 void Prefault(void*, std::size_t) {}
 
+bool CanPrefault() {
+  return false;
+}
+
 } // namespace JwwGaibu::ReadMemory

@@ -13,4 +13,8 @@ void AdviseLargePages(void* data, std::size_t bytes);
 // writing them later does not fault; harmless on bytes another thread writes meanwhile.
 void Prefault(void* data, std::size_t bytes);
 
+// Whether Prefault backs anything on this platform; where it does not, handing the bytes to a
+// worker only costs the hand-off (under Wine every wait and wake is a round trip to its server).
+bool CanPrefault();
+
 } // namespace JwwGaibu::ReadMemory
