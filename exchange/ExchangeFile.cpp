@@ -133,17 +133,15 @@ bool ReadLines(FileIo::TFile& file, TSink sink, std::uint64_t sizeHint = 0) {
 class TFileSink final : public TTextSink {
 public:
   explicit TFileSink(FileIo::TFile& file) : File_(file) {}
-  bool Put(const TFileText& text) override {
+  void Put(const TFileText& text) override {
     text.ForEachBlock([&](std::string_view block) {
       Ok_ = Ok_ && File_.Write(block.data(), block.size());
       Any_ = true;
     });
-    return Ok_;
   }
-  bool Restart() override {
+  void Restart() override {
     Ok_ = Ok_ && File_.Restart();
     Any_ = false;
-    return Ok_;
   }
   // Whether every write went through, "hq" written when nothing else was.
   bool Finish() {
@@ -167,7 +165,7 @@ bool WriteLines(FileIo::TFile& file) {
     TFileText text(kWriteBlockBytes);
     OutLines.ForEach([&](std::string_view line) {
       text.Append(line);
-      if (text.Size() > kWriteBlockBytes - 2 * kMaxOutLineBytes) {
+      if (text.NearlyFull()) {
         sink.Put(text);
         text.Clear();
       }

@@ -506,7 +506,7 @@ public:
   }
   // After an entry written through Bind: a full block goes to the sink.
   void AfterEntry() {
-    if (Sink_ != nullptr && Text_->Size() > kTextBlockBytes - kTextBlockBytes / 16)
+    if (Sink_ != nullptr && Text_->NearlyFull())
       Flush();
   }
   // A piece written on any thread into lines or text of its own.

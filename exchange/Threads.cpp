@@ -17,10 +17,10 @@ namespace {
 
 std::atomic<std::int32_t> FixedCount{0};
 
-// Calls f(k); what it throws is returned instead.
-std::exception_ptr Capture(const std::function<void(std::int32_t)>& f, std::int32_t k) {
+// Calls f(); what it throws is returned instead.
+template <class F> std::exception_ptr Capture(F&& f) {
   try {
-    f(k);
+    f();
   } catch (...) {
     return std::current_exception();
   }
@@ -74,7 +74,7 @@ void RunParallel(std::int32_t threads, std::int32_t count,
   std::mutex failureLock;
   const auto drain = [&] {
     for (std::int32_t k; (k = next.fetch_add(1)) < count;) {
-      if (std::exception_ptr thrown = Capture(work, k)) {
+      if (std::exception_ptr thrown = Capture([&] { work(k); })) {
         const std::lock_guard<std::mutex> hold(failureLock);
         if (!failure)
           failure = std::move(thrown);
@@ -109,7 +109,7 @@ void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
   const auto runNext = [&](std::unique_lock<std::mutex>& held) {
     const std::int32_t k = next++;
     held.unlock();
-    const std::exception_ptr thrown = Capture(work, k);
+    const std::exception_ptr thrown = Capture([&] { work(k); });
     held.lock();
     finished[static_cast<std::size_t>(k)] = 1;
     if (thrown)
@@ -139,7 +139,7 @@ void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
         break;
       held.unlock();
       bool goOn = false;
-      const std::exception_ptr thrown = Capture([&](std::int32_t i) { goOn = done(i); }, k);
+      const std::exception_ptr thrown = Capture([&] { goOn = done(k); });
       held.lock();
       consumed = k + 1;
       if (thrown)

@@ -23,6 +23,8 @@ public:
   bool Joining() const { return Joining_; }
   // Bytes held.
   std::size_t Size() const { return Size_; }
+  // Whether the block being filled has no room left for an entity's lines: time to hand it on.
+  bool NearlyFull() const { return Size_ > BlockBytes_ - BlockBytes_ / 16; }
   // Calls f(bytes) for every block in order.
   template <class F> void ForEachBlock(F&& f) const {
     for (std::size_t b = 0; b < Blocks_.size(); ++b)
@@ -45,10 +47,10 @@ private:
 // Where a pass that writes as it goes puts its text: the new file, in order.
 class TTextSink {
 public:
-  // Takes the text's bytes after those taken before; false once a write has failed.
-  virtual bool Put(const TFileText& text) = 0;
+  // Takes the text's bytes after those taken before; a failure is kept for the end of the write.
+  virtual void Put(const TFileText& text) = 0;
   // Forgets every byte taken so far: the pass was stopped and starts its file over.
-  virtual bool Restart() = 0;
+  virtual void Restart() = 0;
 
 protected:
   ~TTextSink() = default;
