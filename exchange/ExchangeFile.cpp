@@ -248,6 +248,18 @@ TReadResult ReadExchangeFileResult(std::string_view path) {
   });
 }
 
+TReadOutcome ReadExchangeFileOutcome(std::string_view path) {
+  TReadOutcome outcome;
+  outcome.Result = ReadExchangeFileResult(path);
+  if (outcome.Result == TReadResult::Missing)
+    outcome.Kind = TReadErrorKind::Missing;
+  else if (outcome.Result == TReadResult::Incomplete)
+    outcome.Kind = FileIo::KindOf(PathOf(path)) == FileIo::TPathKind::Other
+                       ? TReadErrorKind::NotRegular
+                       : TReadErrorKind::ReadError;
+  return outcome;
+}
+
 bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
   return ReadExchangeLinesResult(path, sink) == TReadResult::Complete;
 }

@@ -16,12 +16,34 @@ enum class TReadResult {
   Incomplete, // not a regular file, unreadable, or stopped by an error: what came before stays
 };
 
+// Why a read did not finish, for a caller that tells the user or another program.
+enum class TReadErrorKind {
+  None,           // the whole file was read
+  Missing,        // nothing at the path, or a folder
+  NotRegular,     // a FIFO, a device or a socket: never read
+  ReadError,      // the system refused a read, or the file changed size while it was read
+  NumberTooLarge, // a real number beyond the range of a double: reading stopped at its line
+  OutOfMemory,    // no memory for the records: what came before stays
+};
+
+// How a read ended, and where it stopped when it did not finish.
+struct TReadOutcome {
+  TReadResult Result = TReadResult::Complete;
+  TReadErrorKind Kind = TReadErrorKind::None;
+  std::int64_t Line = 0;       // 1-based line at which reading stopped; 0 when none applies
+  std::int64_t ByteOffset = 0; // offset in the file of the start of that line
+  int SystemError = 0;         // errno (POSIX) or GetLastError (Windows) of a failed call, or 0
+};
+
 // Hands every line of the file at path (UTF-8) to ParseLine; false when missing, unreadable or
 // stopped by an error.
 bool ReadExchangeFile(std::string_view path);
 
 // ReadExchangeFile, telling a missing file from a read that did not finish.
 TReadResult ReadExchangeFileResult(std::string_view path);
+
+// ReadExchangeFileResult with the kind of failure and the line and byte where reading stopped.
+TReadOutcome ReadExchangeFileOutcome(std::string_view path);
 
 // Replaces the file at path (UTF-8) with the output buffer ("hq" when empty), whole or not at
 // all; false on failure, after which no file is left at the path. Only a regular file is replaced.

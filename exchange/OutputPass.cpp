@@ -337,23 +337,18 @@ void WriteSgEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t new
 
 namespace {
 
-// The overrides of one pass.
-struct TOverrides {
-  std::int32_t LayerGroup, Layer, Color, LineType, LineWidth, TextColor, TextCc, RgbColor;
-};
-
 // The per-kind writer of each kind of the kind table, with the overrides that concern it.
 void WriteOne(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
               std::int32_t& openPlGroup, const TOverrides& o) {
-  WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+  WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+  WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth);
+  WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
@@ -361,45 +356,46 @@ void WriteOne(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, st
 }
 void WriteOne(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WritePointEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
+  WritePointEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineWidth);
+  WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.LineType, o.LineWidth, o.TextColor, o.TextCc);
+  WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth, o.TextColor,
+              o.TextCc);
 }
 void WriteOne(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::int32_t&,
               const TOverrides&) {} // blocks are kept, never written
 void WriteOne(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
+  WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+  WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
 }
 void WriteOne(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+  WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
 }
 void WriteOne(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteScEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+  WriteScEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
 }
 void WriteOne(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor, o.LineWidth);
+  WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor, o.LineWidth);
 }
 void WriteOne(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+  WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
 }
 void WriteOne(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.Color, o.RgbColor);
+  WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
 }
 
 // The entity at position i of the order list through the writer of its kind.
@@ -650,6 +646,10 @@ void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t ne
   RunPass({newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor, newTextCc,
            newRgbColor},
           statusControl, nullptr);
+}
+
+void WriteAll(const TOverrides& overrides, TStatusControl* statusControl) {
+  RunPass(overrides, statusControl, nullptr);
 }
 
 void WriteAllInto(TTextSink& sink, std::int32_t newLayerGroup, std::int32_t newLayer,

@@ -152,4 +152,20 @@ void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t ne
               std::int32_t newLineType, std::int32_t newLineWidth, std::int32_t newTextColor,
               std::int32_t newTextCc, std::int32_t newRgbColor, TStatusControl* statusControl);
 
+// The overrides of WriteAll by name; every field left at kKeep keeps each entity's own value.
+struct TOverrides {
+  static constexpr std::int32_t kKeep = -1;
+  std::int32_t LayerGroup = kKeep; // 0..15, else kept
+  std::int32_t Layer = kKeep;      // 0..15, else kept
+  std::int32_t LineColor = kKeep;
+  std::int32_t LineType = kKeep;
+  std::int32_t LineWidth = kKeep;
+  std::int32_t TextColor = kKeep;
+  std::int32_t TextCc = kKeep;
+  std::int32_t RgbColor = 0; // used only with a line colour of 10
+};
+
+// WriteAll with the overrides by name.
+void WriteAll(const TOverrides& overrides, TStatusControl* statusControl);
+
 } // namespace JwwGaibu
