@@ -79,7 +79,8 @@ TOutcome Convert(std::int32_t markKind, double scale, const std::string& path) {
   }
   // As the dialog does, a selection not read to its end is answered with "hq": the drawing stays.
   const bool written = read == JwwGaibu::TReadResult::Complete
-                           ? MarkerConversion::RunOkConversion(markKind, scale, nullptr, path)
+                           ? MarkerConversion::RunOkConversion(markKind, scale, nullptr, path) ==
+                                 MarkerConversion::TOkResult::Written
                            : JwwGaibu::WriteExchangeFile(path);
   JwwGaibu::FreeDrawing();
   if (!written)

@@ -3,6 +3,8 @@
 #include "JwwGaibu.h"
 #include "MyFunc.h"
 
+#include <new>
+
 namespace MarkerConversion {
 
 using namespace JwwGaibu;
@@ -48,17 +50,29 @@ TScaleResult ReadScale(std::string_view text, double& scale) {
   return TScaleResult::Ok;
 }
 
-bool RunOkConversion(std::int32_t markKind, double scale, TStatusControl* status,
-                     std::string_view path) {
-  Show(status, "点マーカ変更中です");
-  RescaleMarkers(markKind, scale);
-  Show(status, "ピモロ変更中です");
-  PointsToMarkers(markKind, scale);
-  OutLine("hd");
-  if (status == nullptr)
-    return WriteAllToExchangeFile(path, -1, -1, -1, -1, -1, -1, -1, 0, nullptr);
-  TPassThenFile passThenFile(*status);
-  return WriteAllToExchangeFile(path, -1, -1, -1, -1, -1, -1, -1, 0, &passThenFile);
+TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* status,
+                          std::string_view path) {
+  try {
+    Show(status, "点マーカ変更中です");
+    RescaleMarkers(markKind, scale);
+    Show(status, "ピモロ変更中です");
+    PointsToMarkers(markKind, scale);
+    OutLine("hd");
+    const TOverrides keepAll;
+    bool written = false;
+    if (status == nullptr) {
+      written = WriteAllToExchangeFile(path, keepAll, nullptr);
+    } else {
+      TPassThenFile passThenFile(*status);
+      written = WriteAllToExchangeFile(path, keepAll, &passThenFile);
+    }
+    return written ? TOkResult::Written : TOkResult::WriteFailed;
+  } catch (const std::bad_alloc&) {
+    // The model goes first: its memory is what "hq" needs to be written.
+    DiscardOutput();
+    FreeDrawing();
+    return WriteExchangeFile(path) ? TOkResult::OutOfMemory : TOkResult::OutOfMemoryNotWritten;
+  }
 }
 
 void RescaleMarkers(std::int32_t markKind, double scale) {

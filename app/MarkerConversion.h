@@ -19,11 +19,19 @@ enum class TScaleResult {
 // Reads a scale by the rules of the scale box; scale is set only when the result is Ok.
 TScaleResult ReadScale(std::string_view text, double& scale);
 
+// How OK ended.
+enum class TOkResult {
+  Written,     // the file holds "hd" and the result
+  WriteFailed, // the file could not be written
+  OutOfMemory, // the conversion, the pass or the write ran out of memory: the file holds "hq"
+  OutOfMemoryNotWritten, // ran out of memory, and not even "hq" could be written
+};
+
 // The whole of OK: the two conversions, "hd", and the output pass straight into the exchange file
-// at path, with its progress on status when there is one; false when the file could not be
-// written. markKind is -1 to -7, scale one that ReadScale accepted.
-bool RunOkConversion(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status,
-                     std::string_view path);
+// at path, with its progress on status when there is one. markKind is -1 to -7, scale one that
+// ReadScale accepted. After OutOfMemory the model is freed.
+TOkResult RunOkConversion(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status,
+                          std::string_view path);
 
 // Gives every marker already in the model the scale, angle 0 and the marker kind.
 void RescaleMarkers(std::int32_t markKind, double scale);

@@ -129,8 +129,8 @@ void TForm1::Button1Click() {
   }
   State = TState::Converting;
   TEscapeCache::Begin();
-  MarkerConversion::RunOkConversion(markKind, scale, &Status,
-                                    ExeDir + std::string(ExchangePath::kFileName));
+  (void)MarkerConversion::RunOkConversion(markKind, scale, &Status,
+                                          ExeDir + std::string(ExchangePath::kFileName));
   State = TState::Written;
   Close();
 }

@@ -63,7 +63,8 @@ TPhases RunPipeline(const std::string& in, const std::string& out) {
   t.Entities = JwwGaibu::EntCount;
   JwwGaibu::ResetOutputState();
   TPassStart passStart;
-  t.WriteOk = MarkerConversion::RunOkConversion(-3, 1.0, &passStart, out);
+  t.WriteOk = MarkerConversion::RunOkConversion(-3, 1.0, &passStart, out) ==
+              MarkerConversion::TOkResult::Written;
   const auto written = TClock::now();
   if (!passStart.Seen) { // nothing to write: the pass took no time worth splitting off
     passStart.At = passStart.FileAt;

@@ -289,4 +289,10 @@ bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
   return ok;
 }
 
+bool WriteAllToExchangeFile(std::string_view path, const TOverrides& o,
+                            TStatusControl* statusControl) {
+  return WriteAllToExchangeFile(path, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth,
+                                o.TextColor, o.TextCc, o.RgbColor, statusControl);
+}
+
 } // namespace JwwGaibu

@@ -58,4 +58,8 @@ bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
                             std::int32_t newTextCc, std::int32_t newRgbColor,
                             TStatusControl* statusControl);
 
+// WriteAllToExchangeFile with the overrides by name.
+bool WriteAllToExchangeFile(std::string_view path, const TOverrides& overrides,
+                            TStatusControl* statusControl);
+
 } // namespace JwwGaibu

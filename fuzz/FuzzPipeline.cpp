@@ -22,7 +22,9 @@ std::string RunTool(const std::string& in, const std::string& out) {
   JwwGaibu::InitDrawing();
   JwwGaibu::ReadExchangeFile(in);
   JwwGaibu::ResetOutputState();
-  Check(MarkerConversion::RunOkConversion(-3, 1.0, nullptr, out), "the file was not written");
+  Check(MarkerConversion::RunOkConversion(-3, 1.0, nullptr, out) ==
+            MarkerConversion::TOkResult::Written,
+        "the file was not written");
   JwwGaibu::FreeDrawing();
   return ReadBytes(out);
 }
@@ -62,7 +64,9 @@ TSeen RunRecorded(const std::string& in, const std::string& out, std::int32_t th
   JwwGaibu::ReadExchangeFile(in);
   seen.Model = ModelText::Dump();
   JwwGaibu::ResetOutputState();
-  Check(MarkerConversion::RunOkConversion(-3, 1.0, &recorder, out), "the file was not written");
+  Check(MarkerConversion::RunOkConversion(-3, 1.0, &recorder, out) ==
+            MarkerConversion::TOkResult::Written,
+        "the file was not written");
   JwwGaibu::FreeDrawing();
   JwwGaibu::SetThreadCount(0);
   JwwGaibu::SetReadChunkBytes(0);
