@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace JwwGaibu {
@@ -175,40 +176,115 @@ bool WriteLines(FileIo::TFile& file) {
   return sink.Finish();
 }
 
+// The name of the new file made beside target by the process id: target.<id>.<n>.new.
+std::filesystem::path FreshName(const std::filesystem::path& target, std::uint32_t id, int n) {
+  std::filesystem::path fresh = target;
+  fresh += "." + std::to_string(id) + "." + std::to_string(n) + ".new";
+  return fresh;
+}
+
+constexpr int kFreshNames = 100;
+
+// The process id in a name FreshName made for the file named base, or 0 for any other name.
+template <class C>
+std::uint32_t FreshNameOwner(std::basic_string_view<C> name, std::basic_string_view<C> base) {
+  if (name.size() <= base.size() || name.substr(0, base.size()) != base)
+    return 0;
+  name.remove_prefix(base.size());
+  // "." and a number as std::to_string writes it: no sign, no leading zero, at most limit
+  const auto number = [&name](std::uint64_t limit, std::uint64_t& value) {
+    if (name.empty() || name.front() != C('.'))
+      return false;
+    name.remove_prefix(1);
+    std::size_t digits = 0;
+    value = 0;
+    for (; digits < name.size() && name[digits] >= C('0') && name[digits] <= C('9'); ++digits) {
+      value = value * 10 + static_cast<std::uint64_t>(name[digits] - C('0'));
+      if (value > limit)
+        return false;
+    }
+    if (digits == 0 || (digits > 1 && name.front() == C('0')))
+      return false;
+    name.remove_prefix(digits);
+    return true;
+  };
+  std::uint64_t id = 0, n = 0;
+  static constexpr C kNew[] = {C('.'), C('n'), C('e'), C('w')};
+  if (!number(UINT32_MAX, id) || !number(kFreshNames - 1, n) ||
+      name != std::basic_string_view<C>(kNew, std::size(kNew)))
+    return 0;
+  return static_cast<std::uint32_t>(id);
+}
+
+// Empties a file rewritten in place that did not come out whole, and removes it where it can.
+template <class TBody> bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body) {
+  FileIo::TFile file = FileIo::OpenInPlace(target);
+  if (!file.IsOpen())
+    return false; // nothing written: the file is as it was
+  bool ok = false;
+  try {
+    ok = body(file) && file.SyncAndClose();
+  } catch (const std::bad_alloc&) {
+    file.Restart(); // empty: the caller writes "hq" into it
+    throw;
+  } catch (...) {
+  }
+  if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
+    if (!file.IsOpen())
+      file = FileIo::OpenInPlace(target); // it empties the file as it opens it
+    file.Restart();
+    file.Close();
+    FileIo::Remove(target.Path);
+  }
+  return ok;
+}
+
 // Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
 // and only then lets it take the target's place: a crash at any moment leaves the old file or the
-// new one, never half. Only a regular file or nothing at all is ever replaced; on failure no file
-// is left at the path.
+// new one, never half. A link is written through to its file. Where the folder refuses a new file
+// and where the file has other names, the file is rewritten in place instead, which a crash can
+// leave half written. Only a regular file or nothing at all is ever replaced.
 template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
-  const auto target = PathOf(path);
-  const FileIo::TPathKind kind = FileIo::KindOf(target);
-  bool ok = false;
-  // A file that cannot be opened for writing fails the write as it stands.
-  if (kind == FileIo::TPathKind::Missing ||
-      (kind == FileIo::TPathKind::Regular && FileIo::CanOpenForWriting(target))) {
-    const std::string stem = "." + std::to_string(FileIo::ProcessId()) + ".";
-    std::filesystem::path fresh;
-    FileIo::TFile file;
-    for (int n = 0; n < 100 && !file.IsOpen(); ++n) { // a name left by a crashed run is skipped
-      fresh = target;
-      fresh += stem + std::to_string(n) + ".new";
-      file = FileIo::CreateNew(fresh);
-    }
-    if (file.IsOpen()) {
-      try {
-        ok = body(file) && file.SyncAndClose() &&
-             FileIo::ReplaceWith(target, fresh, kind == FileIo::TPathKind::Regular);
-      } catch (...) { // no memory for the text
-        ok = false;
-      }
-      if (!ok) {
-        file.Close();
-        FileIo::Remove(fresh);
-      }
-    }
+  const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
+  const bool existed = target.Kind == FileIo::TPathKind::Regular;
+  if (!existed && target.Kind != FileIo::TPathKind::Missing)
+    return false; // a folder, a FIFO, a device: never touched
+  if (existed && !target.Writable)
+    return false; // read-only: the file stays as it is
+  if (target.HardLinked)
+    return RewriteInPlace(target, body);
+  FileIo::TRemoveOnEnd removeOnEnd;
+  std::filesystem::path fresh;
+  FileIo::TFile file;
+  bool refused = false;
+  for (int n = 0; n < kFreshNames && !file.IsOpen() && !refused; ++n) {
+    fresh = FreshName(target.Path, FileIo::ProcessId(), n);
+    removeOnEnd.Prepare(fresh); // a name left by a crashed run is skipped
+    bool nameTaken = false;
+    file = FileIo::CreateNew(fresh, target, nameTaken);
+    refused = !file.IsOpen() && !nameTaken;
   }
-  if (!ok && FileIo::KindOf(target) == FileIo::TPathKind::Regular)
-    FileIo::Remove(target);
+  if (!file.IsOpen()) {
+    removeOnEnd.Disarm();
+    return existed && refused && RewriteInPlace(target, body);
+  }
+  bool ok = false;
+  try {
+    ok = body(file) && file.SyncAndClose() && FileIo::ReplaceWith(target, fresh);
+  } catch (const std::bad_alloc&) { // no memory for the text: the caller answers it
+    file.Close();
+    FileIo::Remove(fresh);
+    throw;
+  } catch (...) {
+  }
+  removeOnEnd.Disarm();
+  if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
+    file.Close();
+    FileIo::Remove(fresh);
+    // What is left after a write that got under way is nothing, never a stale selection.
+    if (FileIo::KindOf(target.Path) == FileIo::TPathKind::Regular)
+      FileIo::Remove(target.Path);
+  }
   return ok;
 }
 
@@ -268,6 +344,33 @@ TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::str
   return ReadWith(path, [sink](FileIo::TFile& file, const std::filesystem::path&) {
     return ReadLines(file, sink);
   });
+}
+
+int RemoveLeftovers(std::string_view exchangePath) {
+  using TName = std::basic_string_view<std::filesystem::path::value_type>;
+  // The new files are made beside the file a link leads to, under its name.
+  const std::filesystem::path target = FileIo::FindWriteTarget(PathOf(exchangePath)).Path;
+  const auto base = target.filename().native();
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty())
+    folder = ".";
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::path& p = it->path();
+    const auto name = p.filename().native();
+    const std::uint32_t id = FreshNameOwner(TName(name), TName(base));
+    std::error_code statEc;
+    if (id == 0 || id == FileIo::ProcessId() || it->is_symlink(statEc) ||
+        !it->is_regular_file(statEc))
+      continue;
+    if (FileIo::ProcessEnded(id)) {
+      FileIo::Remove(p);
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 bool WriteExchangeFile(std::string_view path) {
