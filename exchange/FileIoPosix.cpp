@@ -142,7 +142,8 @@ bool OnPseudoFileSystem([[maybe_unused]] const std::filesystem::path& p) {
 }
 
 mode_t NewFileMode() {
-  const mode_t mask = ::umask(0); // no other thread creates files while the exchange file is written
+  // No other thread creates files while the exchange file is written.
+  const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
 }
@@ -186,8 +187,8 @@ TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& 
     struct stat st {};
     if (::fstat(fd, &st) == 0 && (st.st_uid != like.Owner || st.st_gid != like.Group)) {
       // Only root may give a file away; the mode after it, since a new owner clears set-id bits.
-      [[maybe_unused]] const int owned = ::fchown(fd, static_cast<uid_t>(like.Owner),
-                                                  static_cast<gid_t>(like.Group));
+      [[maybe_unused]] const int owned =
+          ::fchown(fd, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group));
     }
     ::fchmod(fd, mode);
   }

@@ -45,8 +45,7 @@ public:
 
 private:
   friend TFile OpenForReading(const std::filesystem::path& p);
-  friend TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like,
-                         bool& nameTaken);
+  friend TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
   friend TFile OpenInPlace(const TWriteTarget& target);
   static constexpr std::intptr_t kNone = -1;
   explicit TFile(std::intptr_t handle) : Handle_(handle) {}
