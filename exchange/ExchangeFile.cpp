@@ -251,9 +251,9 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
     return false; // a folder, a FIFO, a device: never touched
   if (existed && !target.Writable)
     return false; // read-only: the file stays as it is
+  FileIo::TRemoveOnEnd removeOnEnd; // a file-size limit fails the write in place too
   if (target.HardLinked)
     return RewriteInPlace(target, body);
-  FileIo::TRemoveOnEnd removeOnEnd;
   std::filesystem::path fresh;
   FileIo::TFile file;
   bool refused = false;
