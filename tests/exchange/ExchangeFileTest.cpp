@@ -1,4 +1,5 @@
 #include "ExchangeFileDetail.h"
+#include "FileIo.h"
 #include "JwwGaibu.h"
 #include "TempDir.h"
 #include "Threads.h"
@@ -541,7 +542,7 @@ TEST(WriteExchangeFile, LinksToWhatIsNotAFile) {
   const Case cases[] = {
       {fifo, false},
       {"/proc/self/status", false},
-      {"/sys/kernel/mm/transparent_hugepage/enabled", false},
+      {"/proc/self/comm", false}, // which the process may write
       {"/dev/null", false},
       {dir.File("missing"), true},
   };
@@ -566,6 +567,13 @@ TEST(WriteExchangeFile, LinksToWhatIsNotAFile) {
   EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
   EXPECT_FALSE(WriteExchangeFile("/proc/self/status")); // nor at the path itself
   DiscardOutput();
+  // Files of the kernel's file systems look regular, and root may write some: never a target.
+  for (const char* kernel : {"/proc/self/comm", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(kernel);
+    if (std::filesystem::exists(kernel)) {
+      EXPECT_EQ(FileIo::FindWriteTarget(kernel).Kind, FileIo::TPathKind::Other);
+    }
+  }
 }
 
 // Calls back at every caption of the pass, which comes every hundred entities.
@@ -579,9 +587,9 @@ private:
 };
 
 // Reads a drawing of many circles from the file at path, as the program does before OK.
-void ReadCircles(const std::string& path) {
+void ReadCircles(const std::string& path, int count = 1000) {
   std::string drawing;
-  for (int i = 0; i < 1000; ++i)
+  for (int i = 0; i < count; ++i)
     drawing += "ci 0 0 " + std::to_string(i + 1) + "\r\n";
   WriteBytes(path, drawing);
   InitDrawing();
@@ -675,14 +683,14 @@ TEST(WriteAllToExchangeFile, NoMemoryReachesTheCaller) {
     SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
     TTempDir dir;
     const std::string path = dir.File("JWC_TEMP.TXT");
-    ReadCircles(path);
+    ReadCircles(path, 100000); // past the first block of text, which goes to the file
     const std::string old = ReadBytes(path);
     if (hardLinked) {
       ASSERT_EQ(::link(path.c_str(), dir.File("other").c_str()), 0);
     }
     int captions = 0;
     TAtCaption fail([&] {
-      if (++captions == 3)
+      if (++captions == 900)
         throw std::bad_alloc();
     });
     SetThreadCount(1);
@@ -726,10 +734,20 @@ TEST(RemoveLeftovers, OnlyNewFilesOfEndedRuns) {
       {base + ".99999999999." + "0.new", false}, {"jwc_temp.txt." + dead + ".0.new", false},
       {"OTHER.TXT." + dead + ".0.new", false},   {"x" + base + "." + dead + ".0.new", false},
   };
-  for (const bool fileThere : {true, false}) {
-    SCOPED_TRACE(fileThere ? "beside the file" : "with no file");
+  struct Scene {
+    const char* Name;
+    bool FileThere;
+    bool Unprivileged; // the live processes are root's: the system will not say more than that
+  };
+  const Scene scenes[] = {
+      {"beside the file", true, false},
+      {"with no file", false, false},
+      {"as another user", true, true},
+  };
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.Name);
     TTempDir dir;
-    if (fileThere)
+    if (scene.FileThere)
       WriteBytes(dir.File(base), kOld);
     std::vector<std::string> kept;
     for (const auto& c : cases) {
@@ -742,10 +760,15 @@ TEST(RemoveLeftovers, OnlyNewFilesOfEndedRuns) {
     std::filesystem::create_directory(dir.File(folder));
     ASSERT_EQ(::symlink(base.c_str(), dir.File(link).c_str()), 0);
     kept.insert(kept.end(), {folder, link});
-    if (fileThere)
+    if (scene.FileThere)
       kept.push_back(base);
     std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(RemoveLeftovers(dir.File(base)), 2);
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const int removedTwo =
+        InChild([&] { return RemoveLeftovers(dir.File(base)) == 2; }, scene.Unprivileged);
+    if (removedTwo < 0)
+      GTEST_SKIP() << "cannot drop root's rights to user " << kNobody << " here";
+    EXPECT_EQ(removedTwo, 1);
     EXPECT_EQ(Names(dir.Path()), kept);
   }
 }
