@@ -251,7 +251,8 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
     return false; // a folder, a FIFO, a device: never touched
   if (existed && !target.Writable)
     return false; // read-only: the file stays as it is
-  FileIo::TRemoveOnEnd removeOnEnd; // a file-size limit fails the write in place too
+  // From here on a file-size limit fails the write, in place too.
+  FileIo::TRemoveOnEnd removeOnEnd;
   if (target.HardLinked)
     return RewriteInPlace(target, body);
   std::filesystem::path fresh;
