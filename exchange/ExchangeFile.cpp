@@ -216,7 +216,8 @@ std::uint32_t FreshNameOwner(std::basic_string_view<C> name, std::basic_string_v
   return static_cast<std::uint32_t>(id);
 }
 
-// Empties a file rewritten in place that did not come out whole, and removes it where it can.
+// Rewrites the existing file in place; one that does not come out whole is emptied, and removed
+// where its folder allows.
 template <class TBody> bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body) {
   FileIo::TFile file = FileIo::OpenInPlace(target);
   if (!file.IsOpen())
