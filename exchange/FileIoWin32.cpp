@@ -77,22 +77,44 @@ TFile OpenForReading(const std::filesystem::path& p) {
   return TFile(reinterpret_cast<std::intptr_t>(h));
 }
 
+namespace {
+
+bool OpensForWriting(const std::filesystem::path& p) {
+  const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  ::CloseHandle(h);
+  return true;
+}
+
+} // namespace
+
 TWriteTarget FindWriteTarget(const std::filesystem::path& p) {
   TWriteTarget target;
   target.Path = p;
   target.Kind = KindOf(p);
-  // Read-only is the file's own word, even where the system would let its owner write it.
-  if (target.Kind != TPathKind::Regular ||
-      (::GetFileAttributesW(p.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+  if (target.Kind != TPathKind::Regular)
     return target;
-  const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+  // Opened only to be asked about: a link is followed to the file it leads to.
+  const HANDLE h = ::CreateFileW(p.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return target;
-  target.Writable = true;
+  std::wstring resolved(32768, L'\0');
+  const DWORD size =
+      ::GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size > 0 && size < resolved.size()) {
+    resolved.resize(size);
+    target.Path = resolved;
+  }
   BY_HANDLE_FILE_INFORMATION info{};
   target.HardLinked = ::GetFileInformationByHandle(h, &info) != 0 && info.nNumberOfLinks > 1;
   ::CloseHandle(h);
+  // Read-only is the file's own word, even where the system would let its owner write it.
+  target.Writable = (::GetFileAttributesW(target.Path.c_str()) & FILE_ATTRIBUTE_READONLY) == 0 &&
+                    OpensForWriting(target.Path);
   return target;
 }
 

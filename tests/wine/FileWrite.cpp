@@ -1,6 +1,7 @@
 // The write of the exchange file on Windows, run under Wine: the attributes of the replaced file
 // survive, a read-only file is left as it is, the new files of ended runs are removed and no
-// other. Usage: FileWrite.exe FOLDER; prints "N passed, M failed" and exits 1 when any failed.
+// other, a link is written through. Usage: FileWrite.exe FOLDER [LINKED_FOLDER]; prints
+// "N passed, M failed" and exits 1 when any failed.
 // FileWrite.exe --write-and-wait PATH: a write that stops midway and waits for Ctrl+C.
 #include "JwwGaibu.h"
 
@@ -102,6 +103,20 @@ void AttributesSurvive(const fs::path& folder) {
   DiscardOutput();
 }
 
+// A link at the path is written through: the file it leads to takes the result, the link stays.
+// The folder holds JWC_TEMP.TXT, a link to real/drawing.txt, made by the caller.
+void LinksWrittenThrough(const fs::path& folder) {
+  const fs::path target = folder / "real" / "drawing.txt", link = folder / "JWC_TEMP.TXT";
+  DiscardOutput();
+  OutLine("hd");
+  Check(WriteExchangeFile(Utf8(link)), "written through a link");
+  Check(ReadBytes(target) == "hd\r\n", "the link's target holds the result");
+  Check(Names(folder) == std::vector<std::string>{"JWC_TEMP.TXT", "real"} &&
+            Names(folder / "real") == std::vector<std::string>{"drawing.txt"},
+        "nothing beside the link or its target");
+  DiscardOutput();
+}
+
 // Starts this program again with the arguments; the handle of its process.
 PROCESS_INFORMATION StartSelf(const std::wstring& args, DWORD flags = 0) {
   wchar_t self[MAX_PATH];
@@ -194,13 +209,15 @@ int wmain(int argc, wchar_t** argv) {
   }
   if (first == L"--write-and-wait" && argc > 2)
     return WriteAndWait(argv[2]);
-  if (argc != 2) {
-    std::printf("usage: FileWrite.exe FOLDER\n");
+  if (argc != 2 && argc != 3) {
+    std::printf("usage: FileWrite.exe FOLDER [LINKED_FOLDER]\n");
     return 2;
   }
   const fs::path folder = argv[1];
   fs::create_directories(folder);
   AttributesSurvive(folder);
+  if (argc > 2)
+    LinksWrittenThrough(argv[2]);
   LeftoversOfEndedRunsOnly(folder);
   std::printf("%d passed, %d failed\n", Passed, Failed);
   return Failed == 0 ? 0 : 1;
