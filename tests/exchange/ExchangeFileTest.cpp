@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <functional>
 #include <grp.h>
@@ -633,47 +634,66 @@ TEST(WriteAllToExchangeFile, NewFileIsPrivateFromItsFirstByte) {
   ::umask(oldMask);
 }
 
+std::atomic<int> gHandled{0};
+void CountSignal(int) {
+  gHandled.fetch_add(1);
+}
+
 // A signal that ends the program during the write takes the new file with it: the old file stays
-// and nothing is left beside it. A signal the program ignores changes nothing.
+// and nothing is left beside it. A signal the program ignores or handles itself changes nothing.
 TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
+  enum class TBefore { Default, Ignored, Handled };
   struct Case {
     int Signal;
-    bool Ignored;
+    TBefore Before;
   };
-  const Case cases[] = {{SIGTERM, false}, {SIGINT, false}, {SIGHUP, false}, {SIGTERM, true}};
+  const Case cases[] = {{SIGTERM, TBefore::Default},
+                        {SIGINT, TBefore::Default},
+                        {SIGHUP, TBefore::Default},
+                        {SIGTERM, TBefore::Ignored},
+                        {SIGINT, TBefore::Handled}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << strsignal(c.Signal) << (c.Ignored ? ", ignored" : ""));
+    constexpr const char* kBefore[] = {"by default", "ignored", "handled by the program"};
+    SCOPED_TRACE(testing::Message()
+                 << strsignal(c.Signal) << ", " << kBefore[static_cast<int>(c.Before)]);
     TTempDir dir;
     const std::string path = dir.File("JWC_TEMP.TXT");
     ReadCircles(path);
     const std::string old = ReadBytes(path);
     const int ended = InChild(
         [&] {
-          if (c.Ignored)
-            std::signal(c.Signal, SIG_IGN);
+          if (c.Before != TBefore::Default)
+            std::signal(c.Signal, c.Before == TBefore::Ignored ? SIG_IGN : CountSignal);
           int captions = 0;
           TAtCaption raise([&] {
             if (++captions == 3)
               std::raise(c.Signal);
           });
           SetThreadCount(1);
-          return WriteAllToExchangeFile(path, TOverrides{}, &raise);
+          return WriteAllToExchangeFile(path, TOverrides{}, &raise) &&
+                 gHandled.load() == (c.Before == TBefore::Handled ? 1 : 0);
         },
         false);
-    if (c.Ignored) {
-      EXPECT_EQ(ended, 1);
-      EXPECT_NE(ReadBytes(path), old);
-    } else {
+    if (c.Before == TBefore::Default) {
       EXPECT_EQ(ended, 128 + c.Signal);
       EXPECT_EQ(ReadBytes(path), old);
+    } else {
+      EXPECT_EQ(ended, 1);
+      EXPECT_NE(ReadBytes(path), old);
     }
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
     FreeDrawing();
   }
-  // Once the write is over, the signals are the program's again.
-  struct sigaction now {};
-  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  // Once a write is over, the signals are as they were before it.
+  TTempDir dir;
+  DiscardOutput();
+  ASSERT_TRUE(WriteExchangeFile(dir.File("JWC_TEMP.TXT")));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
 }
 
 // No memory for the text: the caller gets std::bad_alloc and the old file (emptied where it was
