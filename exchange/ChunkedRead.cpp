@@ -98,13 +98,15 @@ void ReadChunk(const ReadMemory::TReadFile& file, std::uint64_t from, std::uint6
   r.HasLines = true;
   r.Start = at + skip;
   // The last line runs on to its LF or to the file's end, read in steps twice as long each time.
-  std::size_t step = std::max<std::size_t>(want, 4096);
+  std::size_t step = 4096;
   while (!r.Failed && have > 0 && p[have - 1] != '\n' && at + have < size) {
     const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(step, size - (at + have)));
     p = buf.Reserve(have + more, true);
     const std::size_t got = ReadFully(file, p + have, more, at + have, r);
     if (const auto* lf = static_cast<const char*>(std::memchr(p + have, '\n', got))) {
       have = static_cast<std::size_t>(lf - p) + 1;
+      r.Failed = false; // a failure beyond the LF is the next chunk's
+      r.Error = 0;
       break;
     }
     have += got;
@@ -515,10 +517,17 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
     CheckEnd(file, outcome, lines);
 }
 
+// The calling thread applies every line, and parses too while it waits: at four threads the
+// parsing keeps ahead of it; more only wait and are woken for nothing, and a read of 1,000,000
+// entities took a third longer at eight than at four.
+constexpr std::int32_t kMostReadThreads = 4;
+
 std::int32_t ReadThreads(std::uint64_t bytes) {
   // About 48 bytes make an entity of a usual file.
   constexpr std::uint64_t kBytesPerThread = 75'000 * 48;
-  const std::int32_t most = ThreadCount();
+  if (ReadChunkBytesFixed()) // tests: every thread count they ask for
+    return ThreadCount();
+  const std::int32_t most = std::min(ThreadCount(), kMostReadThreads);
   if (ThreadCountFixed())
     return most;
   return static_cast<std::int32_t>(

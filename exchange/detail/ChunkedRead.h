@@ -26,14 +26,15 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
                  TReadOutcome& outcome);
 
 // The threads a read of a file of this many bytes is worth: the thread count when it is fixed,
-// else about one per 75,000 entities, at most the thread count.
+// else about one per 75,000 entities, at most the thread count; never more than four, but while
+// a chunk size is set (tests), when it is the thread count.
 std::int32_t ReadThreads(std::uint64_t bytes);
 
 // Bytes of a chunk on several threads, or on one: the defaults, or what SetReadChunkBytes set.
 std::size_t ReadChunkBytes(bool inTurn);
 
-// Chunks of this many bytes for any file, however small, read on ReadThreads' thread count even
-// when that is one (tests); 0 goes back to the defaults.
+// Chunks of this many bytes for any file, however small, read on the thread count even when that
+// is one (tests); 0 goes back to the defaults.
 void SetReadChunkBytes(std::size_t bytes);
 
 // True while a chunk size is set with SetReadChunkBytes.
