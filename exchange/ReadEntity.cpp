@@ -28,6 +28,16 @@ TTextPlace ReadTextPlace(const TTokens& tk) {
   return {tk.Real(1), tk.Real(2), tk.Real(3), tk.Real(4)};
 }
 
+// The font name in force, cut as a record keeps it, made once for all the texts that follow the
+// same font line: the records share its bytes.
+const TFontName& FontInForce() {
+  thread_local TFontName shared;
+  const std::string_view name = std::string_view(CurFontName).substr(0, kMaxFieldBytes);
+  if (shared != name)
+    shared = name;
+  return shared;
+}
+
 // Fills a stamped text record from the text attributes in force and its line.
 void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTokens& tk) {
   t.TextType = type;
@@ -49,7 +59,7 @@ void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTo
   t.Y = at.Y;
   t.Dx = at.Dx;
   t.Dy = at.Dy;
-  StoreField(t.FontName, CurFontName);
+  t.FontName = FontInForce();
   if (tk.StoredText != nullptr)
     t.Text = std::move(*tk.StoredText);
   else
