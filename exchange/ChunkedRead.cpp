@@ -182,14 +182,15 @@ void CheckEnd(const ReadMemory::TReadFile& file, TReadOutcome& outcome, std::int
 }
 
 // The fewest bytes of the file that add a record of each kind (index the kind code; the order
-// list at 0): "pt 0 0", "0 0 0 0", "ci 0 0 0", a text line with a one-byte text, "msg" before a
-// dimension's "cs" line, and so on, each with its LF. No file holds more records than its bytes
-// allow at this rate.
-constexpr std::array<std::int64_t, 16> kDensestBytes = {7, 8,  9,  17, 13, 7,  14, 17,
-                                                        9, 11, 15, 19, 19, 19, 19, 19};
+// list at 0), LF included: "pt 0 0", "0 0 0 0", "ci 0 0 0", "ci" with seven numbers and a blank
+// (the blank makes the eighth token, empty), "ch 0 0 0 0 ", "pt 0 0 0 0 ", "msg" and a text line
+// for a dimension, "BL 0 0 ", "sl" with four, six and eight numbers, the other solids with eight.
+// No file holds more records than its bytes allow at this rate.
+constexpr std::array<std::int64_t, 16> kDensestBytes = {7, 8,  9,  16, 12, 7,  12, 16,
+                                                        8, 11, 15, 18, 18, 18, 18, 18};
 
 // Room in the array for need records, reserved once for the whole file as far as the share read
-// so far tells (scale), and never for more than the rest of the file (rest bytes) can add:
+// so far tells (scale), and never for more than the rest bytes of the file can add to count:
 // growing by copies would cost time and, while both copies live, memory. Beyond that the array
 // grows by the block rule, geometrically.
 template <class T>
@@ -210,12 +211,13 @@ double RestScale(std::uint64_t through, std::uint64_t total) {
              : 1.0;
 }
 
-// Room for what the next bytes add (add, by kind, the order list at 0) and, when it is not
-// there, for the whole file at the rate of the through bytes read so far.
-void ReserveAhead(const std::array<std::int64_t, 16>& add, std::uint64_t through,
-                  std::uint64_t total) {
+// Room for what the bytes from from add (add, by kind, the order list at 0) and, when it is not
+// there, for the whole file at the rate of the through bytes read so far; never for more than the
+// bytes from from on can hold.
+void ReserveAhead(const std::array<std::int64_t, 16>& add, std::uint64_t from,
+                  std::uint64_t through, std::uint64_t total) {
   const double scale = RestScale(through, total);
-  const std::uint64_t rest = total > through ? total - through : 0;
+  const std::uint64_t rest = total > from ? total - from : 0;
   ReserveFor(EntList, EntCount, EntCount + add[0], scale, rest, kDensestBytes[0]);
   ForEachKind([&](auto kind, auto& array, std::int32_t count) {
     ReserveFor(array, count, count + add[static_cast<std::size_t>(kind())], scale, rest,
@@ -234,7 +236,7 @@ void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t ne
   ForEachKind([&](auto kind, auto&, std::int32_t count) {
     add[static_cast<std::size_t>(kind())] = more(count);
   });
-  ReserveAhead(add, through, total);
+  ReserveAhead(add, through, through, total);
 }
 
 } // namespace
@@ -376,8 +378,8 @@ void ParseChunk(TChunk& c, TTokens& tk) {
   });
 }
 
-// The kinds of record each entity rule can add: a text may become a dimension's, a solid of
-// more corners one of fewer when corners coincide.
+// The kinds of record each entity rule can add: a solid of more corners becomes one of fewer when
+// corners coincide. A text becomes a dimension's only after a "msg" line, counted apart.
 struct TRuleAdds {
   TRule Rule;
   std::array<std::int32_t, 3> Kinds; // kKindNone where a rule adds fewer kinds
@@ -385,7 +387,7 @@ struct TRuleAdds {
 constexpr TRuleAdds kRuleAdds[] = {
     {RuleCircle, {kKindCircle}},
     {RuleArc, {kKindArc}},
-    {RuleText, {kKindText, kKindDim}},
+    {RuleText, {kKindText}},
     {RulePoint, {kKindPoint}},
     {RuleMarker, {kKindMarker}},
     {RuleBlock, {kKindBlk}},
@@ -403,8 +405,11 @@ constexpr TRuleAdds kRuleAdds[] = {
 // their rule, so the table's numbering can change.
 std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRows + 1>& rows) {
   std::array<std::int64_t, 16> k{};
+  std::int64_t msgs = 0;
   const std::span<const TRow> table = CommandRows();
-  for (std::size_t row = 1; row <= table.size(); ++row)
+  for (std::size_t row = 1; row <= table.size(); ++row) {
+    if (table[row - 1].Rule == RuleMsg)
+      msgs += rows[row];
     for (const TRuleAdds& adds : kRuleAdds)
       if (table[row - 1].Rule == adds.Rule) {
         k[0] += rows[row];
@@ -412,6 +417,9 @@ std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRow
           if (kind != kKindNone)
             k[static_cast<std::size_t>(kind)] += rows[row];
       }
+  }
+  // Each dimension ends the "msg" it follows; one may still be open from an earlier chunk.
+  k[kKindDim] = std::min(k[kKindText], msgs + 1);
   return k;
 }
 
@@ -494,7 +502,7 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
     if (c.Read.HasLines) {
       const std::uint64_t end = c.Read.Start + c.Read.Bytes.size();
       std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
-      ReserveAhead(add, end, size);
+      ReserveAhead(add, c.Read.Start, end, size);
       std::uint32_t failedLine = 0;
       try {
         ApplyChunk(c, tk, filled, failedLine);
