@@ -11,10 +11,6 @@ namespace JwwGaibu {
 
 namespace {
 
-// Text commands in the order of their TextType.
-constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
-                                              "cp", "ct", "ck", "cz", "c2"};
-
 // "cs", the text command of a dimension's text.
 constexpr std::int32_t kDimTextType = 2;
 static_assert(kTextCommands[kDimTextType] == "cs");
