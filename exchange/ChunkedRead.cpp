@@ -12,6 +12,8 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -202,7 +204,11 @@ void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, do
   const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
   const std::int64_t blocks = (std::max(need, std::min(whole, most)) + 999) / 1000 + 1;
-  array.reserve(static_cast<std::size_t>(blocks * 1000));
+  try {
+    array.reserve(static_cast<std::size_t>(blocks * 1000));
+  } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
+  } catch (const std::length_error&) {
+  }
 }
 
 double RestScale(std::uint64_t through, std::uint64_t total) {
