@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -240,6 +241,41 @@ TEST_F(ReadFailure, AFileTheUserMayNotReadIsAReadErrorWithTheSystemsNumber) {
     GTEST_SKIP() << "cannot drop root's privileges here";
   EXPECT_EQ(readable, 0) << "the readable file, as the unprivileged user";
   EXPECT_EQ(inChild(closed, false), 0) << "the file of mode 0200, as the unprivileged user";
+}
+
+// A file whose first chunk is all points and whose rest no command takes: the room reserved ahead
+// for points at that rate is far more than an address space of a few hundred megabytes holds, as
+// in a 32-bit program, yet what the file holds fits. The read must not fail for room it only
+// hoped to use.
+TEST_F(ReadFailure, RoomThatCannotBeReservedAheadDoesNotFailTheRead) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's own reservations leave no address space to limit";
+#else
+  std::string bytes;
+  while (bytes.size() < 70'000)
+    bytes += "pt 0 0\n";
+  const std::string ignored = std::string(999, 'x') + "\n";
+  while (bytes.size() < 60'000'000)
+    bytes += ignored;
+  WriteBytes(Path_, bytes);
+  for (const TWay& way : {TWay{1, 0}, TWay{4, 65536}}) {
+    SCOPED_TRACE(way.Threads);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      // Room for what the file holds and far less than the points at the first chunk's rate.
+      const rlimit limit{300u << 20, 300u << 20};
+      ::setrlimit(RLIMIT_AS, &limit);
+      SetThreadCount(way.Threads);
+      SetReadChunkBytes(way.ChunkBytes);
+      InitDrawing();
+      const TReadOutcome got = ReadExchangeFileOutcome(Path_);
+      ::_exit(got.Result == TReadResult::Complete && PointCount == 10'000 ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+#endif
 }
 
 } // namespace
