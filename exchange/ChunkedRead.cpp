@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace JwwGaibu {
@@ -317,6 +318,9 @@ struct TChunk {
   std::array<std::uint32_t, kRuleRows + 1> RowCounts{};
   bool EndMark = false; // a line beginning with 0x1A ends the file after Lines
   std::exception_ptr Failure;
+  // Bytes of the model's arrays that the next work in this slot backs with memory before its
+  // chunk, so that the calling thread does not fault them in as it appends.
+  std::vector<std::pair<void*, std::size_t>> Prefaults;
 
   void Clear() {
     Read = {};
@@ -460,15 +464,48 @@ void ApplyChunk(TChunk& c, TTokens& tk, std::int32_t& filled, std::uint32_t& fai
 
 } // namespace
 
+// How far the workers back an array with memory ahead of the calling thread: the records of a few
+// chunks at the rate of the last, and at least one large page, in pieces large enough to be worth
+// a worker's call.
+constexpr std::int64_t kPrefaultChunks = 8;
+constexpr std::size_t kPrefaultLeadBytes = 2 << 20;
+constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
+
+// How far one array is backed: from its start up to Done records, while its storage is at Base.
+struct TPrefaultMark {
+  const void* Base = nullptr;
+  std::size_t Done = 0;
+};
+
+template <class T>
+void PrefaultAhead(std::vector<std::pair<void*, std::size_t>>& requests, std::vector<T>& array,
+                   std::int32_t count, std::int64_t added, TPrefaultMark& mark) {
+  if (mark.Base != array.data()) // moved: what it holds up to its length has been written
+    mark = {array.data(), array.size()};
+  mark.Done = std::max(mark.Done, array.size());
+  if (added <= 0)
+    return;
+  const std::size_t lead =
+      std::max(static_cast<std::size_t>(kPrefaultChunks * added), kPrefaultLeadBytes / sizeof(T));
+  const std::size_t want = std::min(array.capacity(), static_cast<std::size_t>(count) + lead);
+  if (want <= mark.Done || (want - mark.Done) * sizeof(T) < kPrefaultMinBytes)
+    return;
+  requests.emplace_back(array.data() + mark.Done, (want - mark.Done) * sizeof(T));
+  mark.Done = want;
+}
+
 // How the threads of a read share its chunks. RunInOrder calls work(k) on any thread, at most
 // `window` chunks beyond the earliest done(k) still to come, and done(k) on the calling thread
 // alone, in the order of k, once work(k) has returned. Chunk k lives in slot k % window: its
 // work is the slot's only user until it returns, then done(k) is, and the slot is not taken again
 // before done(k) has returned, since work(k + window) starts only then. Workers touch nothing
 // else but the file, which they read at their own offsets, and the read-only command table; the
-// model, the outcome and the count of lines before each chunk belong to done alone. A work never
-// throws: what goes wrong in it stays in its slot until done(k) reaches it, so the first failure
-// in file order is the one reported, with every line before it applied and none after.
+// model, the outcome and the count of lines before each chunk belong to done alone. done(k)
+// leaves in its slot the bytes of the arrays that work(k + window) is to back with memory before
+// it reads: that work only advises the system on them and reads nothing there, so the calling
+// thread may write or even move the arrays meanwhile. A work never throws: what goes wrong in it
+// stays in its slot until done(k) reaches it, so the first failure in file order is the one
+// reported, with every line before it applied and none after.
 void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
                  TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
@@ -486,8 +523,14 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
   std::int64_t lines = 0; // lines applied
   std::uint64_t next = 0; // where the next line starts
   bool stopped = false;
+  // With few threads parsing is what the calling thread waits for: they have no time to spare.
+  const bool prefault = ReadMemory::CanPrefault() && threads >= 5;
+  std::array<TPrefaultMark, 16> marks{}; // the order list at 0, then the arrays by kind
   const auto work = [&](std::int32_t k) {
     TChunk& c = slot(k);
+    for (const auto& [data, length] : c.Prefaults)
+      ReadMemory::Prefault(data, length);
+    c.Prefaults.clear();
     c.Clear();
     try {
       const std::uint64_t from = static_cast<std::uint64_t>(k) * bytes;
@@ -520,6 +563,12 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
       }
       lines += static_cast<std::int64_t>(c.LineCount);
       next = end;
+      if (prefault) {
+        PrefaultAhead(c.Prefaults, EntList, EntCount, add[0], marks[0]);
+        ForEachKind([&](auto kind, auto& array, std::int32_t n) {
+          PrefaultAhead(c.Prefaults, array, n, add[kind()], marks[kind()]);
+        });
+      }
     }
     if (c.Read.Failed && !c.EndMark)
       StopAt(outcome, lines, next, c.Read.Error);
@@ -531,10 +580,10 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
     CheckEnd(file, outcome, lines);
 }
 
-// The calling thread applies every line, and parses too while it waits: at four threads the
-// parsing keeps ahead of it; more only wait and are woken for nothing, and a read of 1,000,000
-// entities took a third longer at eight than at four.
-constexpr std::int32_t kMostReadThreads = 4;
+// The calling thread applies every line: threads enough to parse and to back the arrays with
+// memory ahead of it; at 1,000,000 entities eight read in 0.045 s, four in 0.06 and fifteen, woken
+// for nothing, in 0.08 or more.
+constexpr std::int32_t kMostReadThreads = 8;
 
 std::int32_t ReadThreads(std::uint64_t bytes) {
   // About 48 bytes make an entity of a usual file.

@@ -28,6 +28,27 @@ void AdviseLargePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t 
 #endif
 }
 
+void Prefault([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  static const auto kPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  // Every page the bytes touch, so that pieces end to end leave no page out between them.
+  const auto begin = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t from = begin & ~(kPage - 1);
+  const std::uintptr_t to = (begin + bytes + kPage - 1) & ~(kPage - 1);
+  if (from < to) // older systems refuse the advice, and so does a range no longer mapped
+    ::madvise(reinterpret_cast<void*>(from), static_cast<std::size_t>(to - from),
+              MADV_POPULATE_WRITE);
+#endif
+}
+
+bool CanPrefault() {
+#ifdef MADV_POPULATE_WRITE
+  return true;
+#else
+  return false;
+#endif
+}
+
 TReadFile::TReadFile(const std::filesystem::path& p) {
   // Non-blocking, so that opening a FIFO returns at once; it is then refused as not regular.
   const int fd = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

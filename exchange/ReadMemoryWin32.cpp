@@ -18,6 +18,12 @@ HANDLE H(std::intptr_t h) {
 // Large pages are given only to a process that holds a privilege users lack.
 void AdviseLargePages(void*, std::size_t) {}
 
+void Prefault(void*, std::size_t) {}
+
+bool CanPrefault() {
+  return false;
+}
+
 TReadFile::TReadFile(const std::filesystem::path& p) {
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,

@@ -13,6 +13,14 @@ namespace JwwGaibu::ReadMemory {
 // Asks for large pages behind the bytes: a read that fills them then faults far less often.
 void AdviseLargePages(void* data, std::size_t bytes);
 
+// Backs the pages the bytes lie on with memory now, leaving their values as they are, so that
+// writing them later does not fault; harmless on bytes another thread writes meanwhile, and on
+// bytes freed meanwhile.
+void Prefault(void* data, std::size_t bytes);
+
+// Whether Prefault backs anything on this platform.
+bool CanPrefault();
+
 // A regular file opened for reading at any offset, by any number of threads at once.
 class TReadFile {
 public:
