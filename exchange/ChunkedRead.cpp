@@ -586,8 +586,9 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
 constexpr std::int32_t kMostReadThreads = 8;
 
 std::int32_t ReadThreads(std::uint64_t bytes) {
-  // About 48 bytes make an entity of a usual file.
-  constexpr std::uint64_t kBytesPerThread = 75'000 * 48;
+  // About 48 bytes make an entity of a usual file; a read of 100,000 entities took 0.025 s on one
+  // thread, 0.016 on two, 0.012 on four and 0.018 on eight.
+  constexpr std::uint64_t kBytesPerThread = 30'000 * 48;
   if (ReadChunkBytesFixed()) // tests: every thread count they ask for
     return ThreadCount();
   const std::int32_t most = std::min(ThreadCount(), kMostReadThreads);

@@ -26,7 +26,7 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
                  TReadOutcome& outcome);
 
 // The threads a read of a file of this many bytes is worth: the thread count when it is fixed,
-// else about one per 75,000 entities, at most the thread count; never more than four, but while
+// else about one per 30,000 entities, at most the thread count; never more than eight, but while
 // a chunk size is set (tests), when it is the thread count.
 std::int32_t ReadThreads(std::uint64_t bytes);
 
