@@ -119,6 +119,38 @@ TEST_F(ReadFailure, ARefusedReadStopsAtTheLineItFallsInAndKeepsTheLinesBefore) {
   }
 }
 
+// A number too large and a refused read in one file: whichever comes first in the file is the one
+// reported, however far the other threads had read ahead.
+TEST_F(ReadFailure, TheFirstFailureInFileOrderIsTheOneReported) {
+  const std::size_t overflowLine = 9000;
+  std::string bytes = Bytes_;
+  bytes.replace(Starts_[overflowLine], 3, "pt ");
+  bytes.insert(Starts_[overflowLine] + 3, "1e999 ");
+  WriteBytes(Path_, bytes);
+  struct TCase {
+    std::size_t RefusedLine;
+    TReadErrorKind Kind;
+    std::int64_t Line;
+  };
+  const TCase cases[] = {
+      {overflowLine + 5000, TReadErrorKind::NumberTooLarge, overflowLine + 1},
+      {overflowLine - 3000, TReadErrorKind::ReadError, overflowLine - 3000 + 1},
+  };
+  for (const TCase& c : cases) {
+    // the line starts after the overflow's line are 6 bytes later
+    const std::uint64_t at = Starts_[c.RefusedLine] + (c.RefusedLine > overflowLine ? 6 : 0);
+    for (const TWay& way : kWays) {
+      SCOPED_TRACE(testing::Message() << "refused at line " << c.RefusedLine << ", " << way.Threads
+                                      << " threads, chunks of " << way.ChunkBytes);
+      const TReadOutcome got = Read(way, FailAtByte(at));
+      EXPECT_EQ(got.Result, TReadResult::Incomplete);
+      EXPECT_EQ(got.Kind, c.Kind);
+      EXPECT_EQ(got.Line, c.Line);
+      EXPECT_EQ(PointCount + CircleCount, c.Line - 1);
+    }
+  }
+}
+
 // Reads that deliver fewer bytes than asked, or are interrupted before they deliver any, lose
 // nothing: the read goes on where they stopped.
 TEST_F(ReadFailure, ShortAndInterruptedReadsReadTheWholeFile) {
