@@ -9,9 +9,12 @@
 #include "MarkerConversion.h"
 #include "ModelText.h"
 #include "PassRecorder.h"
+#include "ReadMemory.h"
 #include "Threads.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 
 using namespace PimoroFuzz;
 
@@ -96,6 +99,29 @@ std::string RunThroughBuffer(const std::string& in, const std::string& out, std:
   return ReadBytes(out);
 }
 
+// The read alone, with the system refusing the read of byte at and of every byte after it: how
+// it ended and the model it left, which must not depend on the thread count.
+std::string ReadRefusedAt(const std::string& in, std::uint64_t at, std::int32_t threads,
+                          std::size_t chunkBytes) {
+  JwwGaibu::SetThreadCount(threads);
+  JwwGaibu::SetReadChunkBytes(chunkBytes);
+  JwwGaibu::ReadMemory::SetReadHook([at](std::uint64_t offset, std::size_t& n) {
+    if (offset >= at)
+      return EIO;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, at - offset));
+    return 0;
+  });
+  JwwGaibu::InitDrawing();
+  const JwwGaibu::TReadOutcome o = JwwGaibu::ReadExchangeFileOutcome(in);
+  JwwGaibu::ReadMemory::SetReadHook(nullptr);
+  JwwGaibu::SetThreadCount(0);
+  JwwGaibu::SetReadChunkBytes(0);
+  return std::to_string(static_cast<int>(o.Result)) + " " +
+         std::to_string(static_cast<int>(o.Kind)) + " " + std::to_string(o.Line) + " " +
+         std::to_string(o.ByteOffset) + " " + std::to_string(o.SystemError) + "\n" +
+         ModelText::Dump();
+}
+
 void CheckThreadsAgree(const std::uint8_t* data, std::size_t size, const std::string& in,
                        const std::string& out) {
   // Escape at one of the first checks, or at none, chosen by the input's last byte.
@@ -110,6 +136,13 @@ void CheckThreadsAgree(const std::uint8_t* data, std::size_t size, const std::st
   Check(four.File == one.File, "four threads write other bytes than one", four.File);
   const std::string buffered = RunThroughBuffer(in, out, 4, piece);
   Check(buffered == one.File, "the pass through the buffer writes other bytes", buffered);
+  // A read refused at a byte chosen by the input (past its end for the last choice): the same
+  // outcome and model on one thread as on four.
+  const std::uint64_t refused = size > 2 ? (data[2] + std::uint64_t{1}) * (size + 1) / 256 : size;
+  const std::string refusedOne = ReadRefusedAt(in, refused, 1, 0);
+  const std::string refusedFour = ReadRefusedAt(in, refused, 4, chunk);
+  Check(refusedFour == refusedOne, "four threads end a refused read otherwise than one",
+        refusedFour);
   EscapeAt = 0;
 }
 
