@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Scripted.h"
+#include "EscapeCache.h"
 #include "ThrottledStatus.h"
 
 namespace {
