@@ -428,8 +428,7 @@ private:
       unsigned char* data = nullptr;
       // Deleted with its last part read: the owner then sends the next piece.
       if (XGetWindowProperty(fl_display, Requestor, Property, offset, 1 << 16, True,
-                             AnyPropertyType, &type, &format, &count, &remaining,
-                             &data) != Success)
+                             AnyPropertyType, &type, &format, &count, &remaining, &data) != Success)
         break;
       const std::size_t bytes = count * static_cast<std::size_t>(format / 8);
       if (data != nullptr) {

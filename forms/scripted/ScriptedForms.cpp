@@ -263,7 +263,8 @@ void Type(TEdit& edit, std::string_view text) {
     // Cut at the limit in characters: a UTF-8 character starts at every byte but 10xxxxxx.
     std::int32_t characters = 0;
     for (std::size_t i = 0; i < typed.size(); ++i) {
-      if ((static_cast<unsigned char>(typed[i]) & 0xC0U) != 0x80U && ++characters > impl.MaxLength) {
+      if ((static_cast<unsigned char>(typed[i]) & 0xC0U) != 0x80U &&
+          ++characters > impl.MaxLength) {
         typed.resize(i);
         break;
       }

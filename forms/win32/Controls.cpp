@@ -206,11 +206,22 @@ void TRadioGroup::SetItemIndex(std::int32_t index) {
 }
 
 struct TEdit::TImpl : Win32::TControlImpl {
+  explicit TImpl(TEdit& owner) : Owner(owner) {}
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
   ~TImpl() override { Win32::DestroyChild(*this); }
   bool Transparent() const override { return false; }
+  void Command(UINT code) override {
+    if (code == EN_CHANGE && !Setting && Owner.OnChange) {
+      Owner.OnChange();
+    }
+  }
+
+  TEdit& Owner;
+  bool Setting = false; // SetText's own change is not the user's
 };
 
-TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>()) {
+TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(*this)) {
   Win32::CreateChild(owner, L"EDIT", WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                      *Impl);
 }
@@ -222,7 +233,9 @@ void TEdit::SetBounds(TRect bounds) {
 }
 
 void TEdit::SetText(std::string_view text) {
+  Impl->Setting = true;
   Win32::SetWindowTextUtf8(Impl->Hwnd, text);
+  Impl->Setting = false;
 }
 
 std::string TEdit::Text() const {
@@ -231,6 +244,18 @@ std::string TEdit::Text() const {
 
 void TEdit::DisableIme() {
   ImmAssociateContextEx(Impl->Hwnd, nullptr, 0);
+}
+
+void TEdit::SetMaxLength(std::int32_t characters) {
+  SendMessageW(Impl->Hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(std::max(characters, 0)), 0);
+}
+
+void TEdit::SetFocus() {
+  ::SetFocus(Impl->Hwnd);
+}
+
+void TEdit::SelectAll() {
+  SendMessageW(Impl->Hwnd, EM_SETSEL, 0, -1);
 }
 
 struct TButton::TImpl : Win32::TControlImpl {

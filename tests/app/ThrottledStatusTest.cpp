@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Scripted.h"
 #include "EscapeCache.h"
+#include "Scripted.h"
 #include "ThrottledStatus.h"
 
 namespace {
