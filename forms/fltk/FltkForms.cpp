@@ -570,6 +570,9 @@ void TForm::Show() {
   window.xclass(Impl->IconLabel.c_str());
   window.label(Impl->Caption.c_str(), Impl->IconLabel.c_str());
   window.show();
+  // FLTK maps a window away from the screen's edges, to keep room for a frame it guesses, and
+  // still reports the place it was given: the place set is the one.
+  XMoveWindow(fl_display, fl_xid(&window), window.x(), window.y());
   for (int i = 0; i < window.children(); ++i)
     if (window.child(i)->take_focus())
       break;
