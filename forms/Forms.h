@@ -90,7 +90,7 @@ private:
   std::unique_ptr<TImpl> Impl; // the back end's native state
 };
 
-// A static text.
+// A static text on one line; a caption wider than the label is drawn in a smaller font that fits.
 class TLabel {
 public:
   explicit TLabel(TForm& owner);

@@ -165,7 +165,12 @@ public:
   void draw() override {
     fl_color(OwnColor ? color() : Form.Window.color());
     fl_rectf(x(), y(), w(), h());
-    fl_font(kDialogFont, Form.FontSize);
+    // A caption wider than the label is drawn smaller until it fits, never below 8 pixels at 96
+    // dpi.
+    int size = Form.FontSize;
+    fl_font(kDialogFont, size);
+    while (size > Form.Scale(8) && fl_width(Caption.c_str()) > w() - Form.Scale(2))
+      fl_font(kDialogFont, --size);
     fl_color(FL_BLACK);
     fl_draw(Caption.c_str(), x(), y(), w(), h(),
             (Centered ? FL_ALIGN_CENTER : FL_ALIGN_LEFT) | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr,

@@ -284,14 +284,15 @@ status_text_pixels() {
 status_has_text() { (($(status_text_pixels) > 0)); }
 status_is_empty() { (($(status_text_pixels) == 0)); }
 
-# a refused scale: the status line says why and the box has its text selected, so that typing
-# replaces it; the line is cleared by that change, and OK then converts
-case_refused_then_corrected() {
+# at the screen's corner, a refused scale: the status line says why and the box has its text
+# selected, so that typing replaces it; the line is cleared by that change, and OK then converts
+case_refused_scale_at_corner() {
   key Tab
   type_text '2,5'
   key Return
   wait_for status_has_text || { echo "the status line says nothing after a refused scale" >&2; return 1; }
-  [[ -z ${PIMORO_TEST_SCREENSHOT:-} ]] || cp "$work/screen.png" "$PIMORO_TEST_SCREENSHOT"
+  [[ -z ${PIMORO_TEST_SCREENSHOT:-} ]] ||
+    cp "$work/screen.png" "${PIMORO_TEST_SCREENSHOT%.png}-$(basename "$1").png"
   still_open_and_unchanged "$1" || return 1
   type_text '3'
   wait_for status_is_empty || { echo "the status line kept its text after a change" >&2; return 1; }
