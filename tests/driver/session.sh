@@ -308,6 +308,12 @@ case_paste_10_mb() {
   key Return
 }
 
+# a paste of 300 digits: the box takes the first 255
+case_paste_long() {
+  paste_scale "$(printf '7%.0s' {1..300})"
+  key Return
+}
+
 # the exchange file could not be written (the user may not write to it or its folder): a message
 # box says so, and the program ends with the file as the CAD program wrote it
 case_write_failed_ok() {
