@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "ExchangePath.h"
@@ -8,6 +10,7 @@
 #include "MarkerConversion.h"
 #include "MarkerShapes.h"
 #include "MyFunc.h"
+#include "WorkArea.h"
 
 namespace {
 
@@ -34,6 +37,24 @@ constexpr Forms::TColor kStatusColor{138, 185, 236};
 constexpr std::string_view kFontName = "ＭＳ ゴシック";
 constexpr std::string_view kIncompleteReadMessage =
     "選択された図形を最後まで読み込めませんでした。図面は変更せずにそのままにします。";
+constexpr std::string_view kOutOfMemoryMessage =
+    "メモリが足りなくなりました。図面は変更せずにそのままにします。";
+constexpr std::string_view kScaleHint =
+    "倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください";
+constexpr std::int32_t kScaleMaxLength = 255;
+// What a failed write says: what went wrong, then what the exchange file now holds.
+constexpr std::string_view kNotWritten = "結果をファイルに書き込めませんでした。";
+constexpr std::string_view kOutOfMemoryNotWritten =
+    "メモリが足りなくなり、ファイルにも書き込めませんでした。";
+constexpr std::string_view kFileKept =
+    "ファイルには CAD が書き出した選択図形がそのまま残っています。図面は変更されません。";
+constexpr std::string_view kFileGone = "ファイルは残っていません。図面は変更されません。";
+
+bool Exists(const std::string& utf8Path) {
+  std::error_code ec;
+  return std::filesystem::exists(
+      std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
+}
 
 constexpr auto kIconPalette = [] {
   std::array<Forms::TColor, IconPixels::kPalette.size()> palette{};
@@ -69,6 +90,12 @@ TForm1::TForm1() {
   Edit1.SetBounds(Layout::kEdit1);
   Edit1.SetText("1");
   Edit1.DisableIme();
+  Edit1.SetMaxLength(kScaleMaxLength);
+  // The hint of a refused scale stands until the user changes the text.
+  Edit1.OnChange = [this] {
+    if (State == TState::Waiting)
+      Label1.SetCaption("");
+  };
 
   Button1.SetBounds(Layout::kButton1);
   Button1.SetCaption("OK(&Y)");
@@ -85,16 +112,24 @@ TForm1::TForm1() {
   JwwGaibu::SetEscapeProbe(&TEscapeCache::Held);
 }
 
+std::string TForm1::ExchangeFile() const {
+  return ExeDir + std::string(ExchangePath::kFileName);
+}
+
 void TForm1::FormShow() {
+  // Centred on the pointer, then moved the least that brings the whole frame on the screen.
   const Forms::TPoint pointer = Forms::CursorPos();
-  SetLeft(pointer.X - Width() / 2);
-  SetTop(pointer.Y - ScaleValue(Layout::kPointerBelowTop));
+  const Forms::TRect placed{pointer.X - Width() / 2,
+                            pointer.Y - ScaleValue(Layout::kPointerBelowTop), Width(), Height()};
+  const Forms::TPoint onScreen = Forms::MoveInside(placed, Forms::WorkAreaAt(pointer));
+  SetLeft(onScreen.X);
+  SetTop(onScreen.Y);
   JwwGaibu::InitDrawing();
   ExeDir = ExchangePath::FolderOf(Forms::Application.ExeName());
   JwwGaibu::RemoveLeftovers(ExeDir + std::string(ExchangePath::kFileName));
   // A missing file is an empty selection; a read that stopped early must not be written back.
-  ReadComplete = JwwGaibu::ReadExchangeFileResult(ExeDir + std::string(ExchangePath::kFileName)) !=
-                 JwwGaibu::TReadResult::Incomplete;
+  ReadComplete =
+      JwwGaibu::ReadExchangeFileResult(ExchangeFile()) != JwwGaibu::TReadResult::Incomplete;
   JwwGaibu::ResetOutputState();
   State = TState::Waiting;
 }
@@ -103,10 +138,22 @@ void TForm1::FormClose() {
   if (State != TState::Waiting && State != TState::Written)
     return;
   // OK has written the file already; every other close answers with what the buffer holds.
-  if (State == TState::Waiting)
-    JwwGaibu::WriteExchangeFile(ExeDir + std::string(ExchangePath::kFileName));
+  const bool answer = State == TState::Waiting;
   State = TState::Closed;
+  if (answer && !JwwGaibu::WriteExchangeFile(ExchangeFile()))
+    TellWriteFailed(kNotWritten);
   JwwGaibu::FreeDrawing();
+}
+
+void TForm1::TellWriteFailed(std::string_view before) const {
+  Forms::ShowMessage(std::string(before) +
+                     std::string(Exists(ExchangeFile()) ? kFileKept : kFileGone));
+}
+
+void TForm1::RefuseScale() {
+  Label1.SetCaptionNow(kScaleHint);
+  Edit1.SetFocus();
+  Edit1.SelectAll();
 }
 
 void TForm1::Button1Click() {
@@ -122,17 +169,31 @@ void TForm1::Button1Click() {
   switch (MarkerConversion::ReadScale(Edit1.Text(), scale)) {
   case MarkerConversion::TScaleResult::Overflow:
     Forms::ShowMessage(MyFunc::kFloatOverflowMessage);
+    RefuseScale();
     return;
   case MarkerConversion::TScaleResult::Refused:
+    RefuseScale();
     return;
   case MarkerConversion::TScaleResult::Ok:
     break;
   }
   State = TState::Converting;
   TEscapeCache::Begin();
-  (void)MarkerConversion::RunOkConversion(markKind, scale, &Status,
-                                          ExeDir + std::string(ExchangePath::kFileName));
+  const auto result = MarkerConversion::RunOkConversion(markKind, scale, &Status, ExchangeFile());
   State = TState::Written;
+  switch (result) {
+  case MarkerConversion::TOkResult::Written:
+    break;
+  case MarkerConversion::TOkResult::WriteFailed:
+    TellWriteFailed(kNotWritten);
+    break;
+  case MarkerConversion::TOkResult::OutOfMemory: // the file holds "hq"
+    Forms::ShowMessage(kOutOfMemoryMessage);
+    break;
+  case MarkerConversion::TOkResult::OutOfMemoryNotWritten:
+    TellWriteFailed(kOutOfMemoryNotWritten);
+    break;
+  }
   Close();
 }
 

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "EscapeCache.h"
 #include "Forms.h"
 #include "ThrottledStatus.h"
 
@@ -24,12 +26,18 @@ public:
   void FormShow();
   // Writes the exchange file and frees the model, once.
   void FormClose();
-  // OK: points to markers, then the whole drawing into the output buffer, then close.
+  // OK: points to markers, then the whole drawing straight into the exchange file, then close.
   void Button1Click();
   // Cancel.
   void Button2Click();
 
 private:
+  // The scale was refused: the status line says what it must be, the box has it selected.
+  void RefuseScale();
+  // The exchange file could not be written: a message that says what it now holds.
+  void TellWriteFailed(std::string_view before) const;
+  std::string ExchangeFile() const;
+
   TThrottledStatus Status{Label1};
   // Input after the close (a second click, a late Escape) finds the state Closed and does nothing.
   enum class TState { Starting, Waiting, Converting, Written, Closed };

@@ -12,7 +12,7 @@
 // All texts are UTF-8; each back end converts them for its platform.
 namespace Forms {
 
-// The back end's way to the native state behind each class; only a back end defines it.
+// The back end's way to the native state behind each class; BackEnd.h defines it for them.
 struct TBackEnd;
 
 struct TColor {
@@ -23,8 +23,8 @@ struct TPoint {
   std::int32_t X = 0, Y = 0;
 };
 
-// Position within the form's client area and size, in pixels at 96 dpi; the back ends show the
-// layout at the display's dpi.
+// Left, top, width and height. A control's bounds lie in the form's client area, in pixels at
+// 96 dpi, and the back ends show them at the display's dpi; a work area is in screen pixels.
 struct TRect {
   std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
 };
@@ -63,15 +63,17 @@ public:
   std::int32_t Top() const;
   void SetLeft(std::int32_t left);
   void SetTop(std::int32_t top);
-  // Width including the frame.
+  // Width and height including the frame.
   std::int32_t Width() const;
+  std::int32_t Height() const;
   // A length at 96 dpi in screen pixels at the form's dpi.
   std::int32_t ScaleValue(std::int32_t designPixels) const;
 
-  // Raises OnShow, then makes the form visible.
+  // Raises OnShow, then makes the form visible, unless OnShow closed it.
   void Show();
   // Raises OnClose, then hides the form; Escape, the close box and Alt+F4 come here too (Escape
   // through the cancel button when there is one). Closing the main form ends the message loop.
+  // Only the first call does anything.
   void Close();
 
   // Why the platform could not create the form's window or one of its controls, in one line;
@@ -88,7 +90,7 @@ private:
   std::unique_ptr<TImpl> Impl; // the back end's native state
 };
 
-// A static text.
+// A static text on one line; a caption wider than the label is drawn in a smaller font that fits.
 class TLabel {
 public:
   explicit TLabel(TForm& owner);
@@ -147,10 +149,18 @@ public:
   TEdit& operator=(const TEdit&) = delete;
 
   void SetBounds(TRect bounds);
+  // Sets the text as it is, whatever the length limit; OnChange is not raised.
   void SetText(std::string_view text);
   std::string Text() const;
   // Keeps the input method off while the box has the focus.
   void DisableIme();
+  // The most characters the user can type or paste; a longer paste is cut there.
+  void SetMaxLength(std::int32_t characters);
+  void SetFocus();
+  void SelectAll();
+
+  // The user changed the text (typing, deleting, pasting).
+  std::function<void()> OnChange;
 
   struct TImpl;
 
@@ -219,6 +229,10 @@ extern TApplication Application;
 
 // The mouse pointer's position in screen coordinates.
 TPoint CursorPos();
+
+// The work area (the screen less its task bars and docks) of the monitor under a point, in screen
+// coordinates.
+TRect WorkAreaAt(TPoint point);
 
 // Whether the Escape key is held down at this moment, without reading queued input.
 bool EscapeHeld();

@@ -1,8 +1,6 @@
 // The form layer on FLTK: each form is one fixed double-buffered window.
 #include "Forms.h"
 
-#include <FL/x.H>
-
 #include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -20,16 +18,14 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
+#include "BackEnd.h"
 #include "Dpi.h"
 
 namespace Forms {
 
 TApplication Application;
-
-struct TBackEnd {
-  template <class T> static typename T::TImpl& Of(const T& object) { return *object.Impl; }
-};
 
 namespace {
 
@@ -134,6 +130,7 @@ struct TForm::TImpl {
   std::unique_ptr<Fl_RGB_Image> Icon;
   TFlButton* DefaultButton = nullptr;
   TFlButton* CancelButton = nullptr;
+  bool Closed = false;
 };
 
 namespace {
@@ -168,7 +165,12 @@ public:
   void draw() override {
     fl_color(OwnColor ? color() : Form.Window.color());
     fl_rectf(x(), y(), w(), h());
-    fl_font(kDialogFont, Form.FontSize);
+    // A caption wider than the label is drawn smaller until it fits, never below 8 pixels at 96
+    // dpi.
+    int size = Form.FontSize;
+    fl_font(kDialogFont, size);
+    while (size > Form.Scale(8) && fl_width(Caption.c_str()) > w() - Form.Scale(2))
+      fl_font(kDialogFont, --size);
     fl_color(FL_BLACK);
     fl_draw(Caption.c_str(), x(), y(), w(), h(),
             (Centered ? FL_ALIGN_CENTER : FL_ALIGN_LEFT) | FL_ALIGN_INSIDE | FL_ALIGN_CLIP, nullptr,
@@ -294,7 +296,22 @@ public:
   int Index = -1;
 };
 
-// An edit box that selects its text when tabbed into and leaves Alt combinations to mnemonics.
+std::size_t Utf8Length(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+}
+
+// The first characters of a UTF-8 text, at most count of them.
+std::string_view Utf8Prefix(std::string_view text, std::size_t count) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((text[i] & 0xC0) != 0x80 && count-- == 0)
+      return text.substr(0, i);
+  }
+  return text;
+}
+
+// An edit box that selects its text when tabbed into, leaves Alt combinations to mnemonics and
+// holds at most MaxLength characters.
 class TFlInput final : public Fl_Input {
 public:
   TFlInput() : Fl_Input(0, 0, 10, 10) {}
@@ -305,30 +322,144 @@ public:
       const int key = Fl::event_key();
       if (key == FL_Up || key == FL_Down)
         return 1;
+      if (TypedText() && Room() < Utf8Length(EventText())) {
+        fl_beep();
+        return 1;
+      }
     }
-    if (event == FL_PASTE)
-      return Paste();
+    if (event == FL_PASTE) {
+      PasteText(EventText());
+      return 1;
+    }
     const int used = Fl_Input::handle(event);
     if (event == FL_FOCUS && Fl::event_key() == FL_Tab)
       position(size(), 0);
     return used;
   }
 
-private:
   // Keeps a paste as it is up to its first line break, blanks included, as a Windows edit box
-  // does; FLTK's own paste drops the trailing blanks.
-  int Paste() {
-    std::string_view text(Fl::event_text() != nullptr ? Fl::event_text() : "",
-                          static_cast<std::size_t>(std::max(Fl::event_length(), 0)));
-    if (text.empty())
-      return 1;
+  // does (FLTK's own paste drops the trailing blanks), cut where the box is full.
+  void PasteText(std::string_view text) {
     if (const std::size_t lineEnd = text.find('\n'); lineEnd != std::string_view::npos) {
       text = text.substr(0, lineEnd);
       if (text.ends_with('\r'))
         text.remove_suffix(1);
     }
-    return replace(position(), mark(), text.data(), static_cast<int>(text.size()));
+    text = Utf8Prefix(text, Room());
+    if (!text.empty())
+      replace(position(), mark(), text.data(), static_cast<int>(text.size()));
   }
+
+  std::size_t MaxLength = 0; // characters; 0 for no limit of ours
+
+private:
+  static std::string_view EventText() {
+    return {Fl::event_text() != nullptr ? Fl::event_text() : "",
+            static_cast<std::size_t>(std::max(Fl::event_length(), 0))};
+  }
+  // A key that inserts text rather than editing or moving.
+  static bool TypedText() {
+    const std::string_view text = EventText();
+    return !text.empty() && static_cast<unsigned char>(text[0]) >= 0x20 && text[0] != 0x7F &&
+           (Fl::event_state() & (FL_CTRL | FL_META)) == 0;
+  }
+  // How many characters the box takes in place of its selection.
+  std::size_t Room() const {
+    if (MaxLength == 0)
+      return SIZE_MAX;
+    const std::string_view all(value(), static_cast<std::size_t>(size()));
+    const auto from = static_cast<std::size_t>(std::min(position(), mark()));
+    const auto to = static_cast<std::size_t>(std::max(position(), mark()));
+    const std::size_t kept = Utf8Length(all) - Utf8Length(all.substr(from, to - from));
+    return kept >= MaxLength ? 0 : MaxLength - kept;
+  }
+};
+
+// FLTK 1.3 overruns a buffer when a selection comes in pieces (X11's INCR transfer, which owners
+// use for about a megabyte and more) and the program dies. The back end takes such a paste
+// itself: it reads every piece, as the owner waits for that, keeps only the beginning, and hands
+// that to the focused edit box.
+class TLargePaste {
+public:
+  static int Handle(void* event, void*) { return Instance().Take(*static_cast<XEvent*>(event)); }
+
+private:
+  // Far more than an edit box takes, and enough to find the first line break in a long text.
+  static constexpr std::size_t kKept = 64 * 1024;
+
+  static TLargePaste& Instance() {
+    static TLargePaste paste;
+    return paste;
+  }
+
+  int Take(const XEvent& e) {
+    if (e.type == SelectionNotify && e.xselection.property != None)
+      return Begin(e.xselection.requestor, e.xselection.property);
+    if (e.type == PropertyNotify && Active && e.xproperty.window == Requestor &&
+        e.xproperty.atom == Property && e.xproperty.state == PropertyNewValue)
+      return Piece();
+    return 0;
+  }
+
+  int Begin(Window requestor, Atom property) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(fl_display, requestor, property, 0, 0, False, AnyPropertyType, &type,
+                           &format, &count, &remaining, &data) != Success)
+      return 0;
+    if (data != nullptr)
+      XFree(data);
+    if (type != XInternAtom(fl_display, "INCR", False))
+      return 0; // in one piece: FLTK takes it
+    Active = true;
+    Requestor = requestor;
+    Property = property;
+    Text.clear();
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(fl_display, requestor, &attributes);
+    XSelectInput(fl_display, requestor, attributes.your_event_mask | PropertyChangeMask);
+    XDeleteProperty(fl_display, requestor, property); // asks for the first piece
+    return 1;
+  }
+
+  int Piece() {
+    bool empty = true;
+    for (long offset = 0;;) {
+      Atom type = None;
+      int format = 0;
+      unsigned long count = 0, remaining = 0;
+      unsigned char* data = nullptr;
+      // Deleted with its last part read: the owner then sends the next piece.
+      if (XGetWindowProperty(fl_display, Requestor, Property, offset, 1 << 16, True,
+                             AnyPropertyType, &type, &format, &count, &remaining, &data) != Success)
+        break;
+      const std::size_t bytes = count * static_cast<std::size_t>(format / 8);
+      if (data != nullptr) {
+        if (bytes > 0)
+          empty = false;
+        if (Text.size() < kKept)
+          Text.append(reinterpret_cast<const char*>(data), std::min(bytes, kKept - Text.size()));
+        XFree(data);
+      }
+      if (remaining == 0)
+        break;
+      offset += static_cast<long>(bytes / 4);
+    }
+    if (empty) { // the last, empty piece: the transfer is over
+      Active = false;
+      if (auto* input = dynamic_cast<TFlInput*>(Fl::focus()))
+        input->PasteText(Text);
+      std::string().swap(Text);
+    }
+    return 1;
+  }
+
+  bool Active = false;
+  Window Requestor = 0;
+  Atom Property = None;
+  std::string Text;
 };
 
 // The message box's icon drawn as the Windows error icon: a white cross on a red disc.
@@ -426,6 +557,10 @@ std::int32_t TForm::Width() const {
   return Impl->Window.shown() ? Impl->Window.decorated_w() : Impl->Window.w();
 }
 
+std::int32_t TForm::Height() const {
+  return Impl->Window.shown() ? Impl->Window.decorated_h() : Impl->Window.h();
+}
+
 std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
   return Impl->Scale(designPixels);
 }
@@ -433,17 +568,25 @@ std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
 void TForm::Show() {
   if (OnShow)
     OnShow();
+  if (Impl->Closed)
+    return;
   auto& window = Impl->Window;
   Impl->IconLabel = Application.Title();
   window.xclass(Impl->IconLabel.c_str());
   window.label(Impl->Caption.c_str(), Impl->IconLabel.c_str());
   window.show();
+  // FLTK maps a window away from the screen's edges, to keep room for a frame it guesses, and
+  // still reports the place it was given: the place set is the one.
+  XMoveWindow(fl_display, fl_xid(&window), window.x(), window.y());
   for (int i = 0; i < window.children(); ++i)
     if (window.child(i)->take_focus())
       break;
 }
 
 void TForm::Close() {
+  if (Impl->Closed)
+    return;
+  Impl->Closed = true;
   if (OnClose)
     OnClose();
   Impl->Window.hide();
@@ -526,6 +669,13 @@ struct TEdit::TImpl {
 
 TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(TBackEnd::Of(owner))) {
   auto& w = Impl->Widget;
+  w.when(FL_WHEN_CHANGED);
+  w.callback(
+      [](Fl_Widget*, void* edit) {
+        if (auto& changed = static_cast<TEdit*>(edit)->OnChange)
+          changed();
+      },
+      this);
   w.textfont(kDialogFont);
   w.textsize(TBackEnd::Of(owner).FontSize);
   TBackEnd::Of(owner).Window.add(w);
@@ -544,6 +694,15 @@ std::string TEdit::Text() const {
   return Impl->Widget.value();
 }
 void TEdit::DisableIme() {} // FLTK 1.3 has no per-widget switch for the X input method
+void TEdit::SetMaxLength(std::int32_t characters) {
+  Impl->Widget.MaxLength = static_cast<std::size_t>(std::max(characters, 0));
+}
+void TEdit::SetFocus() {
+  Impl->Widget.take_focus();
+}
+void TEdit::SelectAll() {
+  Impl->Widget.position(Impl->Widget.size(), 0);
+}
 
 struct TButton::TImpl {
   TImpl(TButton& owner, TForm::TImpl& form) : Widget(owner), Form(form) {}
@@ -592,6 +751,7 @@ bool TApplication::Initialize() {
     return false;
   }
   fl_open_display(display);
+  Fl::add_system_handler(TLargePaste::Handle, nullptr);
   fl_close = "OK";
   return true;
 }
@@ -625,6 +785,13 @@ TPoint CursorPos() {
   int x = 0, y = 0;
   Fl::get_mouse(x, y);
   return {x, y};
+}
+
+TRect WorkAreaAt(TPoint point) {
+  fl_open_display();
+  int x = 0, y = 0, w = 0, h = 0;
+  Fl::screen_work_area(x, y, w, h, point.X, point.Y);
+  return {x, y, w, h};
 }
 
 // On X11 FLTK answers this from the server's key map of the moment, not from queued events.

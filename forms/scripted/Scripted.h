@@ -2,13 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Forms.h"
 
 namespace Forms::Scripted {
 
-// Back to a fresh platform: no path, pointer at 0,0, Escape up, no messages shown.
+// Back to a fresh platform: no path, pointer at 0,0, Escape up, no messages shown, a work area
+// that every form fits in.
 void Reset();
 
 void SetExeName(std::string path);
@@ -16,6 +18,10 @@ void SetCursorPos(TPoint pos);
 void SetEscapeHeld(bool held);
 // Width the frame adds to a form, both sides together: outer width = client width + this.
 void SetFrameWidth(std::int32_t width);
+// Height the title bar and the frame add to a form: outer height = client height + this.
+void SetFrameHeight(std::int32_t height);
+// The work area of every monitor, in screen pixels.
+void SetWorkArea(TRect area);
 // The display's dpi; forms measure their client area and lengths at it.
 void SetPixelsPerInch(std::int32_t dpi);
 
@@ -26,6 +32,9 @@ const std::vector<std::string>& Messages();
 const std::vector<std::string>& Painted(const TLabel& label);
 
 bool Visible(const TForm& form);
+// Whether the box has the focus of its form, and whether its whole text is selected.
+bool Focused(const TEdit& edit);
+bool AllSelected(const TEdit& edit);
 
 // Input as the user gives it: a click on a button, Enter (the default button), Escape (the
 // cancel button, else the close path) and the title bar's close box.
@@ -33,5 +42,8 @@ void Click(TButton& button);
 void PressEnter(TForm& form);
 void PressEscape(TForm& form);
 void CloseBox(TForm& form);
+// Typing or pasting into a box: the text replaces a whole selection, else goes at the end, cut at
+// the box's length limit; OnChange follows.
+void Type(TEdit& edit, std::string_view text);
 
 } // namespace Forms::Scripted

@@ -1,15 +1,12 @@
 // The form layer without a screen: state kept in memory, input given by Scripted.h.
 #include "Scripted.h"
 
+#include "BackEnd.h"
 #include "Dpi.h"
 
 namespace Forms {
 
 TApplication Application;
-
-struct TBackEnd {
-  template <class T> static typename T::TImpl& Of(const T& object) { return *object.Impl; }
-};
 
 namespace {
 
@@ -18,7 +15,10 @@ struct TPlatform {
   TPoint Cursor;
   bool EscapeHeld = false;
   std::int32_t FrameWidth = 6;
+  std::int32_t FrameHeight = 29;
   std::int32_t Dpi = kDesignDpi;
+  // No edge anywhere near: every window fits.
+  TRect WorkArea{-1'000'000, -1'000'000, 2'000'000, 2'000'000};
   std::vector<std::string> Messages;
 };
 
@@ -33,6 +33,8 @@ struct TForm::TImpl {
   std::string Caption;
   std::int32_t Left = 0, Top = 0, ClientWidth = 0, ClientHeight = 0;
   bool Visible = false;
+  bool Closed = false;
+  const void* Focus = nullptr;
   TButton* DefaultButton = nullptr;
   TButton* CancelButton = nullptr;
 };
@@ -67,6 +69,9 @@ void TForm::SetTop(std::int32_t top) {
 std::int32_t TForm::Width() const {
   return ScaleValue(Impl->ClientWidth) + Platform().FrameWidth;
 }
+std::int32_t TForm::Height() const {
+  return ScaleValue(Impl->ClientHeight) + Platform().FrameHeight;
+}
 std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
   return ScaleToDpi(designPixels, Platform().Dpi);
 }
@@ -74,10 +79,14 @@ std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {
 void TForm::Show() {
   if (OnShow)
     OnShow();
-  Impl->Visible = true;
+  if (!Impl->Closed)
+    Impl->Visible = true;
 }
 
 void TForm::Close() {
+  if (Impl->Closed)
+    return;
+  Impl->Closed = true;
   if (OnClose)
     OnClose();
   Impl->Visible = false;
@@ -128,19 +137,32 @@ void TRadioGroup::SetItemIndex(std::int32_t index) {
 }
 
 struct TEdit::TImpl {
+  TForm::TImpl& Form;
   std::string Text;
+  std::int32_t MaxLength = 0; // 0: no limit
+  bool AllSelected = false;
 };
 
-TEdit::TEdit(TForm&) : Impl(std::make_unique<TImpl>()) {}
+TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(TImpl{TBackEnd::Of(owner), {}})) {}
 TEdit::~TEdit() = default;
 void TEdit::SetBounds(TRect) {}
 void TEdit::SetText(std::string_view text) {
   Impl->Text = text;
+  Impl->AllSelected = false;
 }
 std::string TEdit::Text() const {
   return Impl->Text;
 }
 void TEdit::DisableIme() {}
+void TEdit::SetMaxLength(std::int32_t characters) {
+  Impl->MaxLength = characters;
+}
+void TEdit::SetFocus() {
+  Impl->Form.Focus = this;
+}
+void TEdit::SelectAll() {
+  Impl->AllSelected = true;
+}
 
 struct TButton::TImpl {
   TForm::TImpl& Form;
@@ -180,6 +202,9 @@ std::string TApplication::ExeName() const {
 TPoint CursorPos() {
   return Platform().Cursor;
 }
+TRect WorkAreaAt(TPoint) {
+  return Platform().WorkArea;
+}
 bool EscapeHeld() {
   return Platform().EscapeHeld;
 }
@@ -204,6 +229,12 @@ void SetEscapeHeld(bool held) {
 void SetFrameWidth(std::int32_t width) {
   Platform().FrameWidth = width;
 }
+void SetFrameHeight(std::int32_t height) {
+  Platform().FrameHeight = height;
+}
+void SetWorkArea(TRect area) {
+  Platform().WorkArea = area;
+}
 
 void SetPixelsPerInch(std::int32_t dpi) {
   Platform().Dpi = dpi;
@@ -216,6 +247,34 @@ const std::vector<std::string>& Painted(const TLabel& label) {
 }
 bool Visible(const TForm& form) {
   return TBackEnd::Of(form).Visible;
+}
+bool Focused(const TEdit& edit) {
+  const TEdit::TImpl& impl = TBackEnd::Of(edit);
+  return impl.Form.Focus == &edit;
+}
+bool AllSelected(const TEdit& edit) {
+  return TBackEnd::Of(edit).AllSelected;
+}
+
+void Type(TEdit& edit, std::string_view text) {
+  TEdit::TImpl& impl = TBackEnd::Of(edit);
+  std::string typed = impl.AllSelected ? std::string(text) : impl.Text + std::string(text);
+  if (impl.MaxLength > 0) {
+    // Cut at the limit in characters: a UTF-8 character starts at every byte but 10xxxxxx.
+    std::int32_t characters = 0;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+      if ((static_cast<unsigned char>(typed[i]) & 0xC0U) != 0x80U &&
+          ++characters > impl.MaxLength) {
+        typed.resize(i);
+        break;
+      }
+    }
+  }
+  impl.Text = std::move(typed);
+  impl.AllSelected = false;
+  impl.Form.Focus = &edit;
+  if (edit.OnChange)
+    edit.OnChange();
 }
 
 // Input is delivered whatever the form's state, as queued window messages can be.

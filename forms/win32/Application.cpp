@@ -142,6 +142,10 @@ void TApplication::Run() {
       if (form == nullptr || !IsDialogMessageW(TBackEnd::Of(*form).Hwnd, &message)) {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+      } else if (TForm::TImpl& impl = TBackEnd::Of(*form); !impl.Closed && IsWindow(impl.Hwnd)) {
+        // The dialog manager's own handling of a key may move the focus and restyle the buttons
+        // by rules of its own for a window that is not a dialog box: the look follows ours.
+        impl.UpdateDefaultLook(GetFocus());
       }
     }
   }
@@ -165,6 +169,14 @@ TPoint CursorPos() {
   POINT point{};
   GetCursorPos(&point);
   return {point.x, point.y};
+}
+
+TRect WorkAreaAt(TPoint point) {
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  GetMonitorInfoW(MonitorFromPoint({point.X, point.Y}, MONITOR_DEFAULTTONEAREST), &info);
+  const RECT& work = info.rcWork;
+  return {work.left, work.top, work.right - work.left, work.bottom - work.top};
 }
 
 bool EscapeHeld() {

@@ -40,11 +40,62 @@ void ReleaseBrush(Win32::TControlImpl& control) {
 } // namespace
 
 struct TLabel::TImpl : Win32::TControlImpl {
+  TImpl() = default;
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
   ~TImpl() override {
     Win32::DestroyChild(*this);
     ReleaseBrush(*this);
+    if (Fitted != nullptr) {
+      DeleteObject(Fitted);
+    }
   }
+  void Layout() override {
+    TControlImpl::Layout();
+    Fit();
+  }
+  // The form's font, or a smaller one where the caption would not fit the label's width.
+  void Fit();
+
+  HFONT Fitted = nullptr; // the smaller font, when the label has one
 };
+
+void TLabel::TImpl::Fit() {
+  if (Hwnd == nullptr || Form == nullptr || Form->Font == nullptr) {
+    return;
+  }
+  const std::wstring text = Win32::Widen(Win32::WindowTextUtf8(Hwnd));
+  RECT client{};
+  GetClientRect(Hwnd, &client);
+  const LONG room = client.right - Form->Scale(2);
+  LOGFONTW font{};
+  GetObjectW(Form->Font, sizeof font, &font);
+  const LONG smallest = -Form->Scale(8);
+  HFONT use = Form->Font;
+  HFONT made = nullptr;
+  HDC dc = GetDC(Hwnd);
+  for (;;) {
+    HGDIOBJ previous = SelectObject(dc, use);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, previous);
+    if (size.cx <= room || font.lfHeight >= smallest) {
+      break;
+    }
+    ++font.lfHeight; // heights are negative: one pixel smaller
+    if (made != nullptr) {
+      DeleteObject(made);
+    }
+    made = CreateFontIndirectW(&font);
+    use = made;
+  }
+  ReleaseDC(Hwnd, dc);
+  SendMessageW(Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(use), TRUE);
+  if (Fitted != nullptr) {
+    DeleteObject(Fitted);
+  }
+  Fitted = made;
+}
 
 TLabel::TLabel(TForm& owner) : Impl(std::make_unique<TImpl>()) {
   Win32::CreateChild(owner, L"STATIC", WS_GROUP | SS_LEFT | SS_CENTERIMAGE | SS_NOPREFIX, 0, *Impl);
@@ -58,6 +109,7 @@ void TLabel::SetBounds(TRect bounds) {
 
 void TLabel::SetCaption(std::string_view caption) {
   Win32::SetWindowTextUtf8(Impl->Hwnd, caption);
+  Impl->Fit();
 }
 
 std::string TLabel::Caption() const {
@@ -206,11 +258,22 @@ void TRadioGroup::SetItemIndex(std::int32_t index) {
 }
 
 struct TEdit::TImpl : Win32::TControlImpl {
+  explicit TImpl(TEdit& owner) : Owner(owner) {}
+  TImpl(const TImpl&) = delete;
+  TImpl& operator=(const TImpl&) = delete;
   ~TImpl() override { Win32::DestroyChild(*this); }
   bool Transparent() const override { return false; }
+  void Command(UINT code) override {
+    if (code == EN_CHANGE && !Setting && Owner.OnChange) {
+      Owner.OnChange();
+    }
+  }
+
+  TEdit& Owner;
+  bool Setting = false; // SetText's own change is not the user's
 };
 
-TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>()) {
+TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(*this)) {
   Win32::CreateChild(owner, L"EDIT", WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                      *Impl);
 }
@@ -222,7 +285,9 @@ void TEdit::SetBounds(TRect bounds) {
 }
 
 void TEdit::SetText(std::string_view text) {
+  Impl->Setting = true;
   Win32::SetWindowTextUtf8(Impl->Hwnd, text);
+  Impl->Setting = false;
 }
 
 std::string TEdit::Text() const {
@@ -231,6 +296,18 @@ std::string TEdit::Text() const {
 
 void TEdit::DisableIme() {
   ImmAssociateContextEx(Impl->Hwnd, nullptr, 0);
+}
+
+void TEdit::SetMaxLength(std::int32_t characters) {
+  SendMessageW(Impl->Hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(std::max(characters, 0)), 0);
+}
+
+void TEdit::SetFocus() {
+  ::SetFocus(Impl->Hwnd);
+}
+
+void TEdit::SelectAll() {
+  SendMessageW(Impl->Hwnd, EM_SETSEL, 0, -1);
 }
 
 struct TButton::TImpl : Win32::TControlImpl {

@@ -126,7 +126,7 @@ UINT WindowDpi(HWND hwnd) {
   HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
-  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+  return dpi > 0 ? static_cast<UINT>(dpi) : static_cast<UINT>(kDesignDpi);
 }
 
 void TControlImpl::Layout() {
@@ -256,7 +256,11 @@ void TForm::TImpl::UpdateDefaultLook(HWND focus) {
       continue;
     }
     const bool isDefault = buttonFocused ? child == focus : GetDlgCtrlID(child) == IDOK;
-    SendMessageW(child, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    const bool looksDefault =
+        (GetWindowLongPtrW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (isDefault != looksDefault) {
+      SendMessageW(child, BM_SETSTYLE, isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+    }
   }
 }
 
@@ -478,6 +482,11 @@ void TForm::SetTop(std::int32_t top) {
 std::int32_t TForm::Width() const {
   const RECT outer = OuterRect(Impl->Hwnd);
   return outer.right - outer.left;
+}
+
+std::int32_t TForm::Height() const {
+  const RECT outer = OuterRect(Impl->Hwnd);
+  return outer.bottom - outer.top;
 }
 
 std::int32_t TForm::ScaleValue(std::int32_t designPixels) const {

@@ -9,11 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Forms.h"
-
-struct Forms::TBackEnd {
-  template <class T> static typename T::TImpl& Of(const T& object) { return *object.Impl; }
-};
+#include "BackEnd.h"
+#include "Dpi.h"
 
 namespace Forms::Win32 {
 
@@ -90,12 +87,13 @@ struct Forms::TForm::TImpl {
   // Focus to the first tab stop after (or before) from; null from starts at the beginning.
   void FocusNext(HWND from, bool previous);
   void FocusControl(HWND control);
-  // Shows the push button that Enter would press as the default one.
+  // Shows the push button that Enter would press as the default one: the focused push button, else
+  // the default button. Changes only the buttons whose look differs.
   void UpdateDefaultLook(HWND focus);
   // The control id that Enter presses: the focused push button, else the default button.
   WORD EnterTarget() const;
   void ApplyFont(HWND child) const;
-  std::int32_t Scale(std::int32_t designPixels) const { return MulDiv(designPixels, Dpi, 96); }
+  std::int32_t Scale(std::int32_t designPixels) const { return ScaleToDpi(designPixels, Dpi); }
   // The font and every length again at a new dpi; the window keeps its place and client size.
   void SetDpi(UINT dpi);
   void MakeFont();

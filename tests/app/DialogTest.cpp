@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <grp.h>
+#include <iostream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "MyFunc.h"
 #include "Scripted.h"
@@ -81,6 +85,50 @@ TEST_F(DialogTest, CentresOnThePointerFourPixelsAboveIt) {
   }
 }
 
+struct WorkAreaCase {
+  const char* Name;
+  Forms::TRect Area;
+  Forms::TPoint Pointer;
+  std::int32_t Dpi;
+  std::int32_t Left, Top;
+};
+// Outer size 318 x 179 at 96 dpi (6 and 29 of frame), 475 x 254 at 144 dpi (7 and 29).
+constexpr Forms::TRect kScreen{0, 0, 1024, 768};
+constexpr WorkAreaCase kWorkAreas[] = {
+    {"middle: as placed", kScreen, {512, 384}, 96, 353, 380},
+    {"just fits at the right", kScreen, {865, 384}, 96, 706, 380},
+    {"right edge", kScreen, {1023, 384}, 96, 706, 380},
+    {"left edge", kScreen, {0, 384}, 96, 0, 380},
+    {"just fits at the left", kScreen, {159, 384}, 96, 0, 380},
+    {"top edge", kScreen, {512, 0}, 96, 353, 0},
+    {"bottom edge", kScreen, {512, 767}, 96, 353, 589},
+    {"top left corner", kScreen, {0, 0}, 96, 0, 0},
+    {"top right corner", kScreen, {1023, 0}, 96, 706, 0},
+    {"bottom left corner", kScreen, {0, 767}, 96, 0, 589},
+    {"bottom right corner", kScreen, {1023, 767}, 96, 706, 589},
+    {"bottom right corner at 144 dpi", kScreen, {1023, 767}, 144, 549, 514},
+    {"beside a bar at the top, second monitor", {1280, 40, 1920, 1040}, {1290, 41}, 96, 1280, 40},
+    {"second monitor, its bottom right", {1280, 40, 1920, 1040}, {3199, 1079}, 96, 2882, 901},
+    {"second monitor, inside", {1280, 40, 1920, 1040}, {2000, 500}, 96, 1841, 496},
+    {"larger than the work area: its top left stays", {100, 50, 200, 100}, {150, 100}, 96, 100, 50},
+    {"larger, pointer far off", {100, 50, 200, 100}, {900, 900}, 96, 100, 50},
+};
+
+TEST_F(DialogTest, MovesTheLeastThatKeepsTheWholeFrameInTheWorkArea) {
+  for (const auto& c : kWorkAreas) {
+    SCOPED_TRACE(c.Name);
+    Scripted::SetWorkArea(c.Area);
+    Scripted::SetCursorPos(c.Pointer);
+    Scripted::SetFrameWidth(c.Dpi == 96 ? 6 : 7);
+    Scripted::SetFrameHeight(29);
+    Scripted::SetPixelsPerInch(c.Dpi);
+    TForm1& form = Open();
+    EXPECT_EQ(form.Left(), c.Left);
+    EXPECT_EQ(form.Top(), c.Top);
+    form.Close();
+  }
+}
+
 using Closer = void (*)(TForm1&);
 struct CloseCase {
   const char* Name;
@@ -107,41 +155,88 @@ TEST_F(DialogTest, EveryCancelWritesHq) {
   }
 }
 
-TEST_F(DialogTest, ScaleNotAboveZeroDoesNothingAndCancelStillWritesHq) {
-  // The writer takes a scale at or below 1e-8 for a missing one: those are refused as 0 is. A
-  // trailing blank, as a paste can leave it, makes the text no number.
-  for (const char* text : {"0", "-1", "", "abc", "0.0", "-0", "1e-9", "1e-300", "5e-324",
-                           "9.999999999999999e-9", "2.5 "}) {
-    SCOPED_TRACE(text);
-    WriteInput(kOnePoint);
-    TForm1& form = Open();
-    form.Edit1.SetText(text);
-    Scripted::Click(form.Button1);
-    Scripted::PressEnter(form);
-    EXPECT_TRUE(Scripted::Visible(form));
-    EXPECT_TRUE(Scripted::Painted(form.Label1).empty());
-    EXPECT_EQ(Output(), kOnePoint);
-    Scripted::Click(form.Button2);
-    EXPECT_EQ(Output(), "hq\r\n");
+constexpr std::string_view kScaleHint =
+    "倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください";
+
+// The writer takes a scale at or below 1e-8 for a missing one: those are refused as 0 is. A
+// trailing blank, as a paste can leave it, makes the text no number; so do a decimal comma and
+// full-width digits.
+constexpr const char* kRefusedScales[] = {
+    "2,5", "１．５", "3 ",   "-1",     "0",      "abc",  "0.000000001",          "",
+    "0.0", "-0",     "1e-9", "1e-300", "5e-324", "2.5 ", "9.999999999999999e-9", "1e400",
+};
+
+// Refused, the dialog stays as it was but for the status line, which says what the scale must be,
+// and the box, which has the focus with its text selected; the next change of the text clears the
+// line, and OK then converts as it would have. A scale beyond a double's range keeps its message.
+TEST_F(DialogTest, ARefusedScaleSaysWhyAndSelectsTheBox) {
+  for (const char* text : kRefusedScales) {
+    for (const bool correct : {true, false}) {
+      SCOPED_TRACE(std::string(text) + (correct ? ", then corrected" : ", then cancelled"));
+      Scripted::Reset();
+      Scripted::SetExeName(Dir.File("pimoro"));
+      WriteInput(kOnePoint);
+      TForm1& form = Open();
+      form.Edit1.SetText(text);
+      const bool overflow = std::string_view(text) == "1e400";
+      for (const auto& ok : {+[](TForm1& f) { Scripted::Click(f.Button1); },
+                             +[](TForm1& f) { Scripted::PressEnter(f); }}) {
+        ok(form);
+        EXPECT_TRUE(Scripted::Visible(form));
+        EXPECT_EQ(form.Label1.Caption(), kScaleHint);
+        ASSERT_FALSE(Scripted::Painted(form.Label1).empty());
+        EXPECT_EQ(Scripted::Painted(form.Label1).back(), kScaleHint);
+        EXPECT_TRUE(Scripted::Focused(form.Edit1));
+        EXPECT_TRUE(Scripted::AllSelected(form.Edit1));
+        EXPECT_EQ(form.Edit1.Text(), text);
+        EXPECT_EQ(Output(), kOnePoint);
+      }
+      if (overflow) {
+        const std::vector<std::string> twice(2, std::string(MyFunc::kFloatOverflowMessage));
+        EXPECT_EQ(Scripted::Messages(), twice);
+      } else {
+        EXPECT_TRUE(Scripted::Messages().empty());
+      }
+      if (correct) {
+        Scripted::Type(form.Edit1, "2"); // replaces the selected text
+        EXPECT_EQ(form.Label1.Caption(), "");
+        Scripted::PressEnter(form);
+        EXPECT_FALSE(Scripted::Visible(form));
+        EXPECT_EQ(Output(), "hd\r\nlg0\r\nly1\r\npn1\r\nlw0\r\npt 10 20 2 0 -3\r\n");
+      } else {
+        Scripted::Click(form.Button2);
+        EXPECT_EQ(Output(), "hq\r\n");
+      }
+    }
   }
-  EXPECT_TRUE(Scripted::Messages().empty());
 }
 
-TEST_F(DialogTest, OverflowingScaleShowsTheMessageAndKeepsTheDialog) {
-  WriteInput(kOnePoint);
-  TForm1& form = Open();
-  form.Edit1.SetText("1e400");
-  Scripted::Click(form.Button1);
-  ASSERT_EQ(Scripted::Messages().size(), 1U);
-  EXPECT_EQ(Scripted::Messages()[0], MyFunc::kFloatOverflowMessage);
-  EXPECT_TRUE(Scripted::Visible(form));
-  EXPECT_TRUE(Scripted::Painted(form.Label1).empty());
-  EXPECT_EQ(Output(), kOnePoint);
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string all;
+  for (std::size_t i = 0; i < times; ++i)
+    all += text;
+  return all;
+}
 
-  form.Edit1.SetText("2");
-  Scripted::Click(form.Button1);
-  EXPECT_FALSE(Scripted::Visible(form));
-  EXPECT_EQ(Output(), "hd\r\nlg0\r\nly1\r\npn1\r\nlw0\r\npt 10 20 2 0 -3\r\n");
+TEST_F(DialogTest, TheScaleBoxTakesAtMost255Characters) {
+  struct LengthCase {
+    const char* Name;
+    std::string Typed, Kept;
+  };
+  const LengthCase cases[] = {
+      {"255 digits", Repeat("7", 255), Repeat("7", 255)},
+      {"256 digits", Repeat("7", 256), Repeat("7", 255)},
+      {"a paste of 10 MB", Repeat("7", 10'000'000), Repeat("7", 255)},
+      {"full-width characters count one each", Repeat("１", 300), Repeat("１", 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TForm1& form = Open();
+    form.Edit1.SelectAll();
+    Scripted::Type(form.Edit1, c.Typed);
+    EXPECT_EQ(form.Edit1.Text(), c.Kept);
+    form.Close();
+  }
 }
 
 struct OkCase {
@@ -185,11 +280,15 @@ TEST_F(DialogTest, OkConvertsPointsAndWritesTheDrawing) {
   }
 }
 
-// A read that stopped early: OK says so, converts nothing, and the file gets "hq".
-void ExpectOkRefusesTheDrawing(TForm1& form) {
+// A read that stopped early: OK says so, converts nothing, and the file gets "hq"; where even that
+// cannot be written, a second message says so.
+void ExpectOkRefusesTheDrawing(TForm1& form, std::size_t messages = 1) {
   form.Edit1.SetText("2");
   Scripted::PressEnter(form);
-  ASSERT_EQ(Scripted::Messages().size(), 1U);
+  ASSERT_EQ(Scripted::Messages().size(), messages);
+  if (messages > 1) {
+    EXPECT_NE(Scripted::Messages()[1].find("書き込めませんでした"), std::string::npos);
+  }
   EXPECT_NE(Scripted::Messages()[0].find("読み込めませんでした"), std::string::npos);
   EXPECT_FALSE(Scripted::Visible(form));
   EXPECT_TRUE(Scripted::Painted(form.Label1).empty());
@@ -230,7 +329,7 @@ TEST_F(DialogTest, OkAfterAnOverflowInTheMiddleLeavesHqInTheFile) {
 
 TEST_F(DialogTest, AFifoAsTheExchangeFileNeitherBlocksNorIsReplaced) {
   ASSERT_EQ(::mkfifo(Exchange().c_str(), 0600), 0);
-  ExpectOkRefusesTheDrawing(Open());
+  ExpectOkRefusesTheDrawing(Open(), 2);
   struct stat st {};
   ASSERT_EQ(::stat(Exchange().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -272,6 +371,125 @@ TEST_F(DialogTest, OkAfterRunningOutOfMemoryWritesHq) {
 }
 #endif
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Running out of memory after the read, in the conversion: a message, the dialog closes, "hq".
+TEST_F(DialogTest, RunningOutOfMemoryInTheConversionSaysSoAndWritesHq) {
+  std::string big;
+  for (int i = 0; i < 400'000; ++i)
+    big += "pt " + std::to_string(i) + " 1\r\n";
+  WriteInput(big);
+  EXPECT_EXIT(
+      {
+        // The markers' arrays from fresh mappings, not from the heap the read left free nor from
+        // the room the reader's threads' heaps have mapped.
+        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_MMAP_THRESHOLD, 128 << 10);
+        TForm1& form = Open();
+        malloc_trim(0);
+        rlimit lim{};
+        getrlimit(RLIMIT_AS, &lim);
+        lim.rlim_cur = AddressSpaceInUse() + (1u << 20); // far below what the markers take
+        setrlimit(RLIMIT_AS, &lim);
+        form.Edit1.SetText("2");
+        Scripted::PressEnter(form);
+        const auto& shown = Scripted::Messages();
+        const bool ok = shown.size() == 1 && shown[0].starts_with("メモリが足りなくなりました") &&
+                        !Scripted::Visible(form) && Output() == "hq\r\n";
+        if (!ok)
+          std::cerr << shown.size() << " messages, the first: " << (shown.empty() ? "" : shown[0])
+                    << "; file: " << Output().substr(0, 20);
+        std::exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+#endif
+
+// Whether this process may take the unprivileged user's identity; as that user it is already.
+constexpr uid_t kNobody = 65534;
+bool CanDropPrivileges() {
+  return ::geteuid() == 0 || ::geteuid() == kNobody;
+}
+bool DropPrivileges() {
+  if (::geteuid() != 0)
+    return true;
+  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+}
+
+// What the exchange file holds after the close.
+enum class TLeft {
+  Answer,    // written: "hd" and the result after OK, "hq" after a cancel
+  Selection, // not written: the selection as the CAD program wrote it
+  Nothing,   // not written, and no file
+  Either,    // not written; the selection or nothing, as the library leaves it
+};
+struct WriteFailCase {
+  const char* Name;
+  bool FolderWritable; // by the unprivileged user
+  bool WithFile;       // owned by that user
+  mode_t FileMode;
+  TLeft Left;
+};
+const WriteFailCase kWriteFails[] = {
+    {"writable file", true, true, 0644, TLeft::Answer},
+    {"read-only file", true, true, 0444, TLeft::Either},
+    {"folder and file not writable", false, true, 0444, TLeft::Selection},
+    {"folder not writable, no file", false, false, 0, TLeft::Nothing},
+};
+
+// Run as a user without the permission: a failed write of OK's result or of "hq" is never silent,
+// and its message says what the file now holds. The program then ends as it does after a write.
+TEST_F(DialogTest, AFailedWriteSaysWhatTheFileHolds) {
+  if (!CanDropPrivileges())
+    GTEST_SKIP() << "cannot take the unprivileged user's identity (uid 65534) for this test";
+  ::chmod(Dir.Path().c_str(), 0755);
+  for (const auto& c : kWriteFails) {
+    for (const bool ok : {true, false}) {
+      SCOPED_TRACE(std::string(c.Name) + (ok ? ", OK" : ", cancel"));
+      const std::filesystem::path folder = Dir.Path() / (std::string(c.Name) + (ok ? " ok" : ""));
+      std::filesystem::create_directory(folder);
+      const std::string file = (folder / "JWC_TEMP.TXT").string();
+      if (c.WithFile) {
+        WriteBytes(file, std::string(kOnePoint));
+        ::chmod(file.c_str(), c.FileMode);
+        [[maybe_unused]] const int owned = ::chown(file.c_str(), kNobody, kNobody);
+      }
+      ::chmod(folder.c_str(), c.FolderWritable ? 0777 : 0755);
+      EXPECT_EXIT(
+          {
+            if (!DropPrivileges())
+              std::exit(3);
+            Scripted::Reset();
+            Scripted::SetExeName((folder / "pimoro").string());
+            TForm1 form;
+            form.Show();
+            form.Edit1.SetText("2");
+            Scripted::Click(ok ? form.Button1 : form.Button2);
+            const bool exists = std::filesystem::exists(file);
+            const std::string held = exists ? ReadBytes(file) : "";
+            const TLeft left = !exists                                      ? TLeft::Nothing
+                               : held == kOnePoint                          ? TLeft::Selection
+                               : held.starts_with(ok ? "hd\r\n" : "hq\r\n") ? TLeft::Answer
+                                                                            : TLeft::Either;
+            const auto& shown = Scripted::Messages();
+            const auto says = [&](std::string_view text) {
+              return shown.size() == 1 && shown[0].find(text) != std::string::npos;
+            };
+            const bool right = (c.Left == TLeft::Either ? left != TLeft::Answer : left == c.Left) &&
+                               (left == TLeft::Answer ? shown.empty()
+                                : left == TLeft::Selection
+                                    ? says("書き込めませんでした") && says("そのまま残っています")
+                                    : left == TLeft::Nothing && says("書き込めませんでした") &&
+                                          says("ファイルは残っていません"));
+            if (!right)
+              std::cerr << shown.size() << " messages: " << (shown.empty() ? "" : shown[0])
+                        << "; file: " << held;
+            std::exit(right && !Scripted::Visible(form) ? 0 : 1);
+          },
+          ::testing::ExitedWithCode(0), "");
+    }
+  }
+}
+
 TEST_F(DialogTest, StatusLineShowsEachStageAsItHappens) {
   WriteInput(kOnePoint);
   TForm1& form = Open();
@@ -308,6 +526,20 @@ TEST_F(DialogTest, InputAfterTheCloseChangesNothing) {
     EXPECT_EQ(Output(), written);
     EXPECT_EQ(Scripted::Painted(form.Label1).size(), painted);
   }
+}
+
+// What every back end promises of a form's show and close, here on the scripted one.
+TEST(Form, ClosesOnceAndIsNotShownWhenItsShowHandlerClosedIt) {
+  Scripted::Reset();
+  Forms::TForm form;
+  int closes = 0;
+  form.OnClose = [&closes] { ++closes; };
+  form.OnShow = [&form] { form.Close(); };
+  form.Show();
+  EXPECT_FALSE(Scripted::Visible(form));
+  form.Close();
+  Scripted::CloseBox(form);
+  EXPECT_EQ(closes, 1);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EscapeCache.h"
 #include "Scripted.h"
 #include "ThrottledStatus.h"
 

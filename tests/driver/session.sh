@@ -6,7 +6,10 @@
 # stop_launcher, which runs at exit before the display goes (Wine stops its server there). With
 # frameless=yes the dialog's window must be its client area alone (FLTK without a window manager).
 
-readonly pointer_x=400 pointer_y=300
+# Where the pointer stands when the program starts: the middle of the screen, or for the cases
+# named *_corner its bottom right pixel, where the dialog must be moved to stay whole on screen.
+readonly screen_w=1024 screen_h=768
+pointer_x=400 pointer_y=300
 # The display's dpi, which a caller that scales the display sets; the layout's 96-dpi lengths are
 # shown scaled to it, rounded as Win32's MulDiv rounds.
 dpi=96
@@ -15,6 +18,7 @@ scaled() { echo $((($1 * dpi + 48) / 96)); }
 client_width=312 client_height=150
 frameless=no
 readonly app_title='r318－ピモロ' dialog_title='ピモロ'
+readonly form_rgb='166,202,240' status_rgb='138,185,236'
 
 work=$(mktemp -d)
 xvfb_pid='' app_pid=''
@@ -96,8 +100,17 @@ pixel() {
 # The dialog's outer rectangle and its client origin; a frame, where there is one, is as wide on
 # the left, right and bottom.
 outer_x=0 outer_y=0 outer_w=0 outer_h=0 client_x=0 client_y=0
+# inside START LENGTH ROOM: START moved the least that keeps LENGTH pixels from START within ROOM
+inside() {
+  local at=$1
+  ((at + $2 <= $3)) || at=$(($3 - $2))
+  ((at >= 0)) || at=0
+  echo "$at"
+}
+
 # start PROGRAM [LAUNCHER...]: runs the program from its folder's copy, waits for the dialog and
-# checks that it stands centred on the pointer, its top edge 4 pixels (scaled) above it
+# checks that it stands centred on the pointer, its top edge 4 pixels (scaled) above it, and then
+# moved the least that brings its whole frame on the screen (the work area: no panels here)
 start() {
   local program=$1 window
   shift
@@ -110,8 +123,12 @@ start() {
   local border=$(((outer_w - client_width) / 2))
   client_x=$((outer_x + border))
   client_y=$((outer_y + outer_h - border - client_height))
-  ((outer_x == pointer_x - outer_w / 2 && outer_y == pointer_y - $(scaled 4))) || {
-    echo "placed at $outer_x,$outer_y (${outer_w}x$outer_h) for the pointer at $pointer_x,$pointer_y" >&2
+  local want_x want_y
+  want_x=$(inside $((pointer_x - outer_w / 2)) "$outer_w" "$screen_w")
+  want_y=$(inside $((pointer_y - $(scaled 4))) "$outer_h" "$screen_h")
+  ((outer_x == want_x && outer_y == want_y)) || {
+    echo "placed at $outer_x,$outer_y (${outer_w}x$outer_h) for the pointer at" \
+      "$pointer_x,$pointer_y, not at $want_x,$want_y" >&2
     return 1
   }
   [[ $frameless == no ]] || ((outer_w == client_width && outer_h == client_height)) ||
@@ -145,6 +162,8 @@ start_without_display() {
 run_session() {
   local program=$1 case=$2
   shift 2
+  pointer_x=400 pointer_y=300
+  [[ $case != *_corner ]] || pointer_x=$((screen_w - 1)) pointer_y=$((screen_h - 1))
   if [[ $case == no_display ]]; then
     start_without_display "$program" "$@"
   else
@@ -252,6 +271,60 @@ case_unfinished_read() {
   key Return
   confirm_message "a selection that was not read completely"
 }
+# the dialog under the pointer at the screen's bottom right corner, moved to be whole on screen
+case_bottom_right_corner() { key Return; }
+
+# status_text_pixels: how many pixels of the status line's middle row are not its colour, on a
+# fresh screenshot: 0 when the line is empty
+status_text_pixels() {
+  import -window root "$work/screen.png" || return 1
+  convert "$work/screen.png" -crop "${client_width}x1+$client_x+$((client_y + $(scaled 140)))" \
+    -depth 8 txt:- | grep -v '^#' | grep -vc "srgb($status_rgb)" || true
+}
+status_has_text() { (($(status_text_pixels) > 0)); }
+status_is_empty() { (($(status_text_pixels) == 0)); }
+
+# at the screen's corner, a refused scale: the status line says why and the box has its text
+# selected, so that typing replaces it; the line is cleared by that change, and OK then converts
+case_refused_scale_at_corner() {
+  key Tab
+  type_text '2,5'
+  key Return
+  wait_for status_has_text || { echo "the status line says nothing after a refused scale" >&2; return 1; }
+  [[ -z ${PIMORO_TEST_SCREENSHOT:-} ]] ||
+    cp "$work/screen.png" "${PIMORO_TEST_SCREENSHOT%.png}-$(basename "$1").png"
+  still_open_and_unchanged "$1" || return 1
+  type_text '3'
+  wait_for status_is_empty || { echo "the status line kept its text after a change" >&2; return 1; }
+  key Return
+}
+
+# a paste of 10 MB: the box takes its first 255 characters, and OK converts with them
+case_paste_10_mb() {
+  head -c 10000000 /dev/zero | tr '\0' 7 | xclip -selection clipboard >/dev/null 2>&1
+  key Tab ctrl+v
+  sleep 4
+  running || { echo "the dialog ended after the paste" >&2; return 1; }
+  key Return
+}
+
+# a paste of 300 digits: the box takes the first 255
+case_paste_long() {
+  paste_scale "$(printf '7%.0s' {1..300})"
+  key Return
+}
+
+# the exchange file could not be written (the user may not write to it or its folder): a message
+# box says so, and the program ends with the file as the CAD program wrote it
+case_write_failed_ok() {
+  key Return
+  confirm_message "a result that could not be written"
+}
+case_write_failed_cancel() {
+  key Escape
+  confirm_message "an hq that could not be written"
+}
+
 case_overflow_message() {
   key Tab
   type_text '1e999'

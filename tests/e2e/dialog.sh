@@ -3,6 +3,7 @@
 # Usage: dialog.sh PROGRAM CASE INPUT_FILE EXPECTED_DIR
 # PIMORO_RUNNER, when set, is the command the program runs under (valgrind, for the leak check).
 # PIMORO_TEST_DPI, when set, is the display's dpi (the Xft.dpi resource) the program finds.
+# PIMORO_TEST_SCREENSHOT=FILE.png keeps a screenshot of the cases that take one.
 set -euo pipefail
 
 program=$1 case=$2 input=$3 expected_dir=$4
@@ -26,6 +27,15 @@ folder=$work/app
 mkdir "$folder"
 cp "$program" "$folder/pimoro"
 cp "$input" "$folder/JWC_TEMP.TXT"
+if [[ $case == write_failed_* ]]; then
+  # run by a user who may write neither the exchange file nor its folder
+  chmod 755 "$work"
+  chmod 444 "$folder/JWC_TEMP.TXT"
+  chmod 755 "$folder"
+  if ((EUID == 0)); then
+    launcher=(setpriv --reuid=65534 --regid=65534 --clear-groups "${launcher[@]}")
+  fi
+fi
 run_session "$folder/pimoro" "$case" "${launcher[@]}" || fail "the session did not go as it should"
 same_file "$expected_dir/$case.TXT" "$folder/JWC_TEMP.TXT" || fail "wrong exchange file"
 echo "ok ($case${PIMORO_TEST_DPI:+ at $dpi dpi})"
