@@ -297,14 +297,16 @@ void ExpectOkRefusesTheDrawing(TForm1& form, std::size_t messages = 1) {
 struct IncompleteCase {
   const char* Name;
   void (*Prepare)(const std::string& exchange);
+  std::size_t Messages = 1; // 2 where not even "hq" can be written
 };
 const IncompleteCase kIncompleteReads[] = {
     {"overflow in the middle",
      [](const std::string& p) {
        WriteBytes(p, "pt 1 2\r\n0 0 10 10\r\npt 1e400 5\r\npt 3 4\r\nci 0 0 5\r\n");
      }},
-    {"a read that fails", // stat says regular file; every read of it fails
-     [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); }},
+    // stat says regular file and every read of it fails; a kernel's file is never written either
+    {"a read that fails",
+     [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); }, 2},
 };
 
 TEST_F(DialogTest, OkAfterAnIncompleteReadWritesHq) {
@@ -315,7 +317,7 @@ TEST_F(DialogTest, OkAfterAnIncompleteReadWritesHq) {
     std::filesystem::remove(Exchange());
     c.Prepare(Exchange());
     TForm1& form = Open();
-    ExpectOkRefusesTheDrawing(form);
+    ExpectOkRefusesTheDrawing(form, c.Messages);
     std::filesystem::remove(Exchange()); // the link, not /proc/self/mem
     EXPECT_EQ(Output(), "");
   }
