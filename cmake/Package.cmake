@@ -1,6 +1,6 @@
 # cmake --install: the exchange library for other programs, as a CMake package and for
-# pkg-config. The two static libraries and their public headers only; nothing of the tool.
-include(GNUInstallDirs)
+# pkg-config. The two static libraries, the shared library of the C API and their public headers
+# only; nothing of the tool. Cross builds for Windows install the same.
 include(CMakePackageConfigHelpers)
 
 set(JWWGAIBU_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/JwwGaibu)
@@ -16,9 +16,12 @@ if("Threads::Threads" IN_LIST jwwgaibu_links OR "Threads::Threads" IN_LIST myfun
   set(JWWGAIBU_PC_LIBS_EXTRA " -pthread")
 endif()
 
-install(TARGETS myfunc jwwgaibu EXPORT JwwGaibuTargets
+install(TARGETS myfunc jwwgaibu jwwgaibu_c EXPORT JwwGaibuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jwwgaibu)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${jwwgaibu_public_headers} ${PROJECT_SOURCE_DIR}/conv/MyFunc.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jwwgaibu)
 install(EXPORT JwwGaibuTargets NAMESPACE JwwGaibu:: DESTINATION ${JWWGAIBU_CMAKE_DIR})
 
 configure_package_config_file(cmake/JwwGaibuConfig.cmake.in
