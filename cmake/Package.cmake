@@ -37,5 +37,12 @@ install(FILES ${PROJECT_BINARY_DIR}/package/JwwGaibuConfig.cmake
 file(RELATIVE_PATH JWWGAIBU_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" JWWGAIBU_PC_TO_PREFIX "${JWWGAIBU_PC_TO_PREFIX}")
 configure_file(cmake/jwwgaibu.pc.in ${PROJECT_BINARY_DIR}/package/jwwgaibu.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/jwwgaibu.pc
+# The C API names its shared library: -ljwwgaibu would find the static C++ library on Windows.
+if(WIN32)
+  set(JWWGAIBU_C_PC_LIBS "\${libdir}/jwwgaibu.lib")
+else()
+  set(JWWGAIBU_C_PC_LIBS "-L\${libdir} -ljwwgaibu")
+endif()
+configure_file(cmake/jwwgaibu-c.pc.in ${PROJECT_BINARY_DIR}/package/jwwgaibu-c.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/jwwgaibu.pc ${PROJECT_BINARY_DIR}/package/jwwgaibu-c.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,7 +1,7 @@
 // Doubles the radius of every circle in the exchange file named on the command line.
 #include <cstdio>
 
-#include "JwwGaibu.h"
+#include <jwwgaibu/JwwGaibu.h>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
