@@ -39,8 +39,8 @@ input=$'lc2\r\nci 1 2 5\r\n'
 want=$'hd\r\nlg0\r\nly0\r\nlc2\r\nlt1\r\nlw0\r\nci 1 2 10\r\n'
 run_example() {
   printf '%s' "$input" >"$work/JWC_TEMP.TXT"
-  "$1" "$work/JWC_TEMP.TXT" || fail "$1 exited with $?"
-  [[ $(cat "$work/JWC_TEMP.TXT"; echo .) == "$want." ]] || fail "$1 wrote: $(cat -A "$work/JWC_TEMP.TXT")"
+  "$@" "$work/JWC_TEMP.TXT" || fail "$* exited with $?"
+  [[ $(cat "$work/JWC_TEMP.TXT"; echo .) == "$want." ]] || fail "$* wrote: $(cat -A "$work/JWC_TEMP.TXT")"
 }
 
 cp -r "$here/consumer" "$work/consumer"
@@ -48,6 +48,12 @@ cmake -S "$work/consumer" -B "$work/consumer-build" -DCMAKE_PREFIX_PATH="$prefix
   -DCMAKE_CXX_FLAGS="$warnings" >"$work/cmake.log" 2>&1 || fail "configure: $(cat "$work/cmake.log")"
 cmake --build "$work/consumer-build" >"$work/build.log" 2>&1 || fail "build: $(cat "$work/build.log")"
 run_example "$work/consumer-build/double-circles"
+run_example "$work/consumer-build/double-circles-c"
+printf 'ci 0 0 1\r\n' >"$work/INTO.TXT"
+printf 'lc3\r\nci 5 5 2\r\npt 1 1\r\n' >"$work/FROM.TXT"
+"$work/consumer-build/merge-circles" "$work/INTO.TXT" "$work/FROM.TXT" || fail "merge-circles exited with $?"
+[[ $(cat "$work/INTO.TXT"; echo .) == $'hd\r\nlg0\r\nly0\r\nlc1\r\nlt1\r\nlw0\r\nci 0 0 1\r\nlc3\r\nci 5 5 2\r\n.' ]] ||
+  fail "merge-circles wrote: $(cat -A "$work/INTO.TXT")"
 echo "ok (find_package)"
 
 pc_dir=$(dirname "$(find "$prefix" -name jwwgaibu.pc)")
@@ -58,12 +64,20 @@ c++ -std=c++20 $warnings "$work/consumer/DoubleCircles.cpp" "${pc_flags[@]}" \
 run_example "$work/pc-double-circles"
 echo "ok (pkg-config)"
 
-# The documentation shows this very program.
-awk '/^```cpp$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$root/docs/library.md" \
-  >"$work/documented.cpp"
-cmp -s "$work/documented.cpp" "$here/consumer/DoubleCircles.cpp" ||
-  fail "docs/library.md's example differs from tests/install/consumer/DoubleCircles.cpp"
-echo "ok (documented example)"
+# The documentation shows these very programs: each block after a line "<!-- example: FILE -->"
+# is the file's text.
+awk -v out="$work/documented" '
+  /^<!-- example: .* -->$/ { name = $3; next }
+  name != "" && /^```/ && !inside { inside = 1; ++n; file = out "." n; print n, name >(out ".list"); printf "" >file; next }
+  inside && /^```$/ { inside = 0; name = ""; next }
+  inside { print >file }' "$root/docs/library.md"
+shown=0
+while read -r n source; do
+  cmp -s "$work/documented.$n" "$root/$source" || fail "docs/library.md's example differs from $source"
+  shown=$((shown + 1))
+done < <(cat "$work/documented.list" 2>/dev/null)
+((shown >= 4)) || fail "docs/library.md shows only $shown of the tested examples"
+echo "ok (documented examples: $shown)"
 
 cp -r "$root/examples/recolour" "$work/recolour"
 cmake -S "$work/recolour" -B "$work/recolour-build" -DCMAKE_PREFIX_PATH="$prefix" \
@@ -108,6 +122,7 @@ if python3 -m pip --version >/dev/null 2>&1; then
   PYTHONPATH=$work/site LD_LIBRARY_PATH=$libdir python3 "$root/examples/move-layer/move_layer.py" 1-2 4-a \
     "$work/JWC_TEMP.TXT" >/dev/null || fail "move_layer.py exited with $?"
   [[ $(cat "$work/JWC_TEMP.TXT"; echo .) == "$moved." ]] || fail "move_layer.py wrote: $(cat -A "$work/JWC_TEMP.TXT")"
+  run_example env PYTHONPATH="$work/site" LD_LIBRARY_PATH="$libdir" python3 "$here/consumer/double_circles.py"
   echo "ok (Python)"
 else
   echo "Python left out: no pip"

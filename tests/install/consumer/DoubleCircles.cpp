@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   for (std::int32_t i = 0; i < CircleCount; ++i)
     Circles[static_cast<std::size_t>(i)].R *= 2;
   OutLine("hd");
-  WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, nullptr);
+  WriteAll(TOverrides{}, nullptr); // every attribute kept
   const bool written = WriteExchangeFile(argv[1]);
   FreeDrawing();
   if (!written) {
