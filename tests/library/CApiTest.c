@@ -147,7 +147,7 @@ static void BadArguments(void) {
   CHECK(jww_last_error(NULL, &e) == JWW_OK && e.kind == JWW_BAD_ARGUMENT, "thread error");
   CHECK(jww_count(NULL, JWW_KIND_LINE, &n) == JWW_BAD_ARGUMENT, "null drawing count");
   jww_create(&d);
-  jww_read_buffer(d, "ci 0 0 1\r\n", 10);
+  jww_read_buffer(d, "ci 0 0 1\r\n0 0 1 1\r\n", 19);
   CHECK(jww_count(d, 16, &n) == JWW_BAD_ARGUMENT, "kind 16");
   CHECK(jww_count(d, JWW_KIND_NONE, &n) == JWW_BAD_ARGUMENT, "kind 0");
   CHECK(jww_get(d, JWW_KIND_CIRCLE, 1, &c, sizeof c) == JWW_BAD_ARGUMENT, "index past the count");
