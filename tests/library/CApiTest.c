@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -138,6 +139,52 @@ static void WriteIntoReadOnlyFolder(void) {
         "the write into %s did not fail as it should", folder);
 }
 
+/* Memory running out while reading, in a child whose address space is capped just above what
+ * it holds: the read stops at a line and says so. */
+static void OutOfMemory(void) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  printf("skipped: out of memory under a sanitizer, which needs the address space it reserves\n");
+#else
+  static const char line[] = "ci 0 0 1\r\n";
+  const size_t lines = 2000000, size = lines * (sizeof line - 1);
+  pid_t child;
+  int status = 0;
+  fflush(stdout);
+  child = fork();
+  if (child == 0) {
+    char* bytes = malloc(size);
+    jww_drawing* d = NULL;
+    jww_error e;
+    unsigned long pages = 0;
+    struct rlimit cap;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    size_t i;
+    int32_t s;
+    if (bytes == NULL || statm == NULL || fscanf(statm, "%lu", &pages) != 1)
+      _exit(77);
+    fclose(statm);
+    for (i = 0; i < lines; ++i)
+      memcpy(bytes + i * (sizeof line - 1), line, sizeof line - 1);
+    jww_create(&d);
+    cap.rlim_cur = cap.rlim_max = pages * (rlim_t)sysconf(_SC_PAGESIZE) + 48u * 1024 * 1024;
+    setrlimit(RLIMIT_AS, &cap);
+    s = jww_read_buffer(d, bytes, size);
+    jww_last_error(d, &e);
+    _exit(s == JWW_OUT_OF_MEMORY && e.kind == JWW_OUT_OF_MEMORY && e.line > 1 &&
+                  e.byte_offset == (e.line - 1) * (int64_t)(sizeof line - 1)
+              ? 0
+              : 1);
+  }
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+    printf("skipped: no room for the out-of-memory case\n");
+    return;
+  }
+  CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0,
+        "the read did not run out of memory at a line");
+#endif
+}
+
 static void BadArguments(void) {
   jww_drawing* d = NULL;
   jww_error e;
@@ -209,6 +256,7 @@ int main(void) {
         "version");
   ReadRows();
   WriteIntoReadOnlyFolder();
+  OutOfMemory();
   BadArguments();
   ChangeAndWrite();
   {
