@@ -1,6 +1,6 @@
 # cmake --install: the exchange library for other programs, as a CMake package and for
-# pkg-config. The two static libraries and their public headers only; nothing of the tool.
-include(GNUInstallDirs)
+# pkg-config. The two static libraries, the shared library of the C API and their public headers
+# only; nothing of the tool. Cross builds for Windows install the same.
 include(CMakePackageConfigHelpers)
 
 set(JWWGAIBU_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/JwwGaibu)
@@ -16,9 +16,12 @@ if("Threads::Threads" IN_LIST jwwgaibu_links OR "Threads::Threads" IN_LIST myfun
   set(JWWGAIBU_PC_LIBS_EXTRA " -pthread")
 endif()
 
-install(TARGETS myfunc jwwgaibu EXPORT JwwGaibuTargets
+install(TARGETS myfunc jwwgaibu jwwgaibu_c EXPORT JwwGaibuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-        FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jwwgaibu)
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${jwwgaibu_public_headers} ${PROJECT_SOURCE_DIR}/conv/MyFunc.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jwwgaibu)
 install(EXPORT JwwGaibuTargets NAMESPACE JwwGaibu:: DESTINATION ${JWWGAIBU_CMAKE_DIR})
 
 configure_package_config_file(cmake/JwwGaibuConfig.cmake.in
@@ -34,5 +37,12 @@ install(FILES ${PROJECT_BINARY_DIR}/package/JwwGaibuConfig.cmake
 file(RELATIVE_PATH JWWGAIBU_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" JWWGAIBU_PC_TO_PREFIX "${JWWGAIBU_PC_TO_PREFIX}")
 configure_file(cmake/jwwgaibu.pc.in ${PROJECT_BINARY_DIR}/package/jwwgaibu.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/package/jwwgaibu.pc
+# The C API names its shared library: -ljwwgaibu would find the static C++ library on Windows.
+if(WIN32)
+  set(JWWGAIBU_C_PC_LIBS "\${libdir}/jwwgaibu.lib")
+else()
+  set(JWWGAIBU_C_PC_LIBS "-L\${libdir} -ljwwgaibu")
+endif()
+configure_file(cmake/jwwgaibu-c.pc.in ${PROJECT_BINARY_DIR}/package/jwwgaibu-c.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/package/jwwgaibu.pc ${PROJECT_BINARY_DIR}/package/jwwgaibu-c.pc
         DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

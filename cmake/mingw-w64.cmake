@@ -7,7 +7,9 @@ set(CMAKE_RC_COMPILER ${PIMORO_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${PIMORO_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${PIMORO_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 
-set(CMAKE_FIND_ROOT_PATH /usr/${PIMORO_MINGW_TRIPLE})
+# The prefixes given in CMAKE_PREFIX_PATH (a cross install of the library, say) are searched as
+# they stand, beside the cross compiler's own root.
+set(CMAKE_FIND_ROOT_PATH /usr/${PIMORO_MINGW_TRIPLE} ${CMAKE_PREFIX_PATH})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
@@ -20,6 +22,9 @@ set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG" CACHE STRING "Flags of the Release bu
 # No link time in the header, so that one commit always gives the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
+# The same for the library's DLL: it needs nothing beside it either.
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${CMAKE_EXE_LINKER_FLAGS_INIT}")
+set(CMAKE_SHARED_LINKER_FLAGS_RELEASE_INIT "-s")
 
 # Lets ctest run Windows binaries through Wine when a project adds any.
 find_program(PIMORO_WINE NAMES ${PIMORO_WINE_NAMES} PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

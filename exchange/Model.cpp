@@ -169,6 +169,10 @@ void ResetOutputState() {
 
 void FreeDrawing() {
   ReleaseArrays();
+  // the counts go with the storage, so that nothing counts records that are no longer there
+  ForEachKind([](auto, auto&, std::int32_t& count) { count = 0; });
+  EntCount = 0;
+  HpCount = 0;
   Release(HpPoints);
   Release(LayerGroupValues);
   Release(LayerGroupNames);

@@ -247,7 +247,7 @@ inline constexpr std::string_view kDefaultFontName =
 void InitDrawing();
 // Fresh flags true and the current attributes back to their defaults, for the writer.
 void ResetOutputState();
-// Releases the storage of the arrays, tables and output buffer; counts stay as they are.
+// Releases the storage of the arrays, tables and output buffer; their counts go back to 0.
 void FreeDrawing();
 
 // Raises count by one, grows the array by the block rule and returns the new record (zeroed).

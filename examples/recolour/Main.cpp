@@ -1,15 +1,16 @@
 // recolour: the exchange file written back with the attributes its flags name replaced.
-#include <filesystem>
 #include <iostream>
 #include <vector>
+
+#include <jwwgaibu/Library.h>
 
 #include "Recolour.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> args(argv + 1, argv + argc);
-  const std::filesystem::path beside =
-      std::filesystem::path(argc > 0 ? argv[0] : "").parent_path() / "JWC_TEMP.TXT";
-  const Recolour::TRequest request = Recolour::ParseArguments(args, beside.string());
+  // argv[0] is in the ANSI code page on Windows: the library asks the system for the UTF-8 path
+  const Recolour::TRequest request =
+      Recolour::ParseArguments(args, JwwGaibu::ExchangeFileBesideProgram());
   if (request.Help) {
     std::cout << Recolour::kUsage;
     return 0;

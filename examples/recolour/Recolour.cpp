@@ -3,7 +3,7 @@
 #include <charconv>
 #include <limits>
 
-#include "JwwGaibu.h"
+#include <jwwgaibu/JwwGaibu.h>
 
 namespace Recolour {
 

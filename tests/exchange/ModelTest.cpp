@@ -177,7 +177,7 @@ TEST(Model, StoreFieldCutsAt255Bytes) {
   EXPECT_EQ(s, "abc");
 }
 
-TEST(Model, FreeDrawingReleasesStorageAndKeepsCounts) {
+TEST(Model, FreeDrawingReleasesStorageAndResetsCounts) {
   InitDrawing();
   AppendEnt(kKindLine, Lines, LineCount);
   OutLine("x");
@@ -191,7 +191,9 @@ TEST(Model, FreeDrawingReleasesStorageAndKeepsCounts) {
   });
   EXPECT_EQ(EntList.capacity(), 0u);
   EXPECT_EQ(HpPoints.capacity(), 0u);
-  EXPECT_EQ(LineCount, 1);
+  // a count left standing would let a loop over the counted records run into released storage
+  EXPECT_EQ(LineCount, 0);
+  EXPECT_EQ(EntCount, 0);
   EXPECT_EQ(OutCount, 0);
   InitDrawing();
   EXPECT_EQ(LineCount, 0);

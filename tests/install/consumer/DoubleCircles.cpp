@@ -1,7 +1,7 @@
 // Doubles the radius of every circle in the exchange file named on the command line.
 #include <cstdio>
 
-#include "JwwGaibu.h"
+#include <jwwgaibu/JwwGaibu.h>
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   for (std::int32_t i = 0; i < CircleCount; ++i)
     Circles[static_cast<std::size_t>(i)].R *= 2;
   OutLine("hd");
-  WriteAll(-1, -1, -1, -1, -1, -1, -1, 0, nullptr);
+  WriteAll(TOverrides{}, nullptr); // every attribute kept
   const bool written = WriteExchangeFile(argv[1]);
   FreeDrawing();
   if (!written) {
