@@ -34,12 +34,12 @@ if [[ $program == *.exe ]]; then
   wineserver_started=1
   "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
   name=pimoro.exe
-  launch() { "$wine" "$@"; }
+  launch() { env ${language:+LC_ALL=$language} "$wine" "$@"; }
   # Wine hands the program its paths as Windows paths on drive Z:
   path_arg() { echo "Z:${1//\//\\}"; }
 else
   name=pimoro
-  launch() { "$@"; }
+  launch() { env ${language:+LC_ALL=$language} "$@"; }
   path_arg() { echo "$1"; }
 fi
 
@@ -144,8 +144,9 @@ refuses "overflowing scale" 2 "pimoro: the scale \"1e400\" is too large to calcu
   --shape 1 --scale 1e400
 refuses "no scale" 2 'pimoro: --scale is missing; see pimoro --help' --shape 1
 refuses "unknown argument" 2 'pimoro: unknown argument "-s"; see pimoro --help' -s 1
-# Japanese where the user's language is: LANG on Linux, the UI language that Wine takes from it.
-LANG=ja_JP.UTF-8 refuses "scale refused, in Japanese" 2 \
+# Japanese where the user's language is: the locale on Linux, the UI language that Wine takes
+# from it ($language is the locale of a launch).
+language=ja_JP.UTF-8 refuses "scale refused, in Japanese" 2 \
   'pimoro: 倍率「2,5」は使えません。倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください' \
   --shape 1 --scale 2,5
 
@@ -287,7 +288,7 @@ for help in --help -h /?; do
     fail "$help" "status $status: $(head -n 2 "$work/out")"
   fi
 done
-LANG=ja_JP.UTF-8 run_in "$work/bin" --help
+language=ja_JP.UTF-8 run_in "$work/bin" --help
 if ((status == 0)) && grep -q '^使い方: pimoro --shape K --scale S \[--file PATH\]$' "$work/out"; then
   echo "ok (--help in Japanese)"
 else
