@@ -186,6 +186,15 @@ left_as_said() {
 }
 
 if [[ $name == pimoro ]]; then
+  # The command line starts without the dialog's libraries: they come with the dialog's shared
+  # object inside the program, loaded only when the dialog opens.
+  needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  if [[ -z $needed || $needed =~ fltk|X11|Xft|Xext|Xrender|Xinerama|Xfixes|Xcursor|fontconfig|freetype ]]; then
+    fail "libraries of the command line" "the program needs $needed"
+  else
+    echo "ok (the command line needs only $needed)"
+  fi
+
   # A file that cannot be written (every write past 0 bytes fails, even for root): status 1. Wine's
   # server shares the limit, so this runs natively only.
   mkdir -p "$work/full"
