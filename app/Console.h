@@ -5,10 +5,18 @@
 #include <string_view>
 #include <vector>
 
+#include "CommandLine.h"
+
 namespace Console {
 
 // The arguments after the program's name, UTF-8.
 std::vector<std::string> Arguments(int argc, char** argv);
+
+// The full path of the program's own file, UTF-8.
+std::string ExeName();
+
+// The user's language for the command line's texts.
+CommandLine::TLanguage UserLanguage();
 
 // Lets standard output and error reach the console of the program that started this one, where
 // they lead nowhere yet.

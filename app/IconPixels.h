@@ -1,4 +1,5 @@
-// The program's icon, 16 × 16 in 16 colours: the window icon and the Windows .ico share it.
+// The program's icon: 16 × 16 in 16 colours, the window icon and the first picture of the Windows
+// .ico, and the same design as shapes, from which the .ico's true-colour sizes are drawn.
 #pragma once
 
 #include <array>
@@ -68,5 +69,32 @@ inline constexpr std::array<std::uint8_t, kWidth* kHeight> kPixels = [] {
       pixels[row * kWidth + col] = IndexOf(kPicture[row][col]);
   return pixels;
 }();
+
+// The design as shapes, in the units of the 16 × 16 grid (a pixel's centre at +0.5): boxes
+// filled whole, strokes one unit wide between the centres of their end pixels, on a black tile.
+struct TBox {
+  float Left, Top, Right, Bottom;
+  std::uint8_t Colour;
+};
+struct TStroke {
+  float X0, Y0, X1, Y1;
+  std::uint8_t Colour;
+};
+inline constexpr std::array<TBox, 2> kBoxes = {{
+    {1, 1, 5, 5, kRed},       // the square
+    {11, 11, 14, 14, kGreen}, // the marker's heart
+}};
+inline constexpr std::array<TStroke, 7> kStrokes = {{
+    {5.5F, 5.5F, 8.5F, 8.5F, kBlue}, // the arrow's shaft and its two barbs
+    {8.5F, 5.5F, 8.5F, 8.5F, kBlue},
+    {5.5F, 8.5F, 8.5F, 8.5F, kBlue},
+    {9.5F, 12.5F, 15.5F, 12.5F, kGreen}, // the marker's four rays
+    {12.5F, 9.5F, 12.5F, 15.5F, kGreen},
+    {9.5F, 9.5F, 15.5F, 15.5F, kGreen},
+    {15.5F, 9.5F, 9.5F, 15.5F, kGreen},
+}};
+
+// The true-colour sizes in the .ico, 32 bits with alpha; at 16 the picture above is taken as it is.
+inline constexpr std::array<std::int32_t, 8> kTrueColourSizes = {16, 20, 24, 32, 40, 48, 64, 256};
 
 } // namespace IconPixels

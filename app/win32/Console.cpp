@@ -41,6 +41,25 @@ std::vector<std::string> Arguments(int, char**) {
   return args;
 }
 
+std::string ExeName() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length < path.size()) {
+      path.resize(length);
+      return Forms::Win32::Narrow(path);
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// The language of the user's menus and dialogs, not of the regional formats.
+CommandLine::TLanguage UserLanguage() {
+  return PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE
+             ? CommandLine::TLanguage::Japanese
+             : CommandLine::TLanguage::English;
+}
+
 void AttachToParent() {
   if (!AttachConsole(ATTACH_PARENT_PROCESS))
     return;

@@ -187,6 +187,9 @@ TForm::TImpl::~TImpl() {
   if (Icon != nullptr) {
     DestroyIcon(Icon);
   }
+  if (BigIcon != nullptr) {
+    DestroyIcon(BigIcon);
+  }
 }
 
 void TForm::TImpl::MakeFont() {
@@ -410,6 +413,31 @@ void TForm::SetFont(std::string_view name, std::int32_t heightPx) {
 }
 
 void TForm::SetIcon(const TIconImage& icon) {
+  // The program's own icon, drawn for each size, sharp in the title bar and in Alt+Tab at the
+  // window's dpi; the picture given is for a program without one.
+  const HINSTANCE program = GetModuleHandleW(nullptr);
+  if (FindResourceW(program, MAKEINTRESOURCEW(1), RT_GROUP_ICON) != nullptr) {
+    const auto dpi = static_cast<int>(Win32::WindowDpi(Impl->Hwnd));
+    const auto load = [&](int size) {
+      const int pixels = MulDiv(size, dpi, 96);
+      return static_cast<HICON>(
+          LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, pixels, pixels, LR_DEFAULTCOLOR));
+    };
+    for (HICON* old : {&Impl->Icon, &Impl->BigIcon}) {
+      if (*old != nullptr) {
+        DestroyIcon(*old);
+      }
+    }
+    Impl->Icon = load(16);
+    Impl->BigIcon = load(32);
+    if (Impl->Icon != nullptr && Impl->BigIcon != nullptr) {
+      for (HWND window : {Impl->Hwnd, Win32::AppWindow()}) {
+        SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(Impl->Icon));
+        SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(Impl->BigIcon));
+      }
+      return;
+    }
+  }
   BITMAPV5HEADER header{};
   header.bV5Size = sizeof header;
   header.bV5Width = icon.Width;

@@ -112,6 +112,7 @@ struct Forms::TForm::TImpl {
   HBRUSH Brush = nullptr;
   COLORREF Color = 0;
   HICON Icon = nullptr;
+  HICON BigIcon = nullptr; // the program's icon at Alt+Tab's size, where it has one
   HWND SavedFocus = nullptr;
   bool HiddenWithApp = false;
   bool Closed = false;

@@ -4,7 +4,10 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "CommandLine.h"
 #include "MarkerShapes.h"
@@ -85,9 +88,18 @@ TEST_F(CommandLineTest, ArgumentsInAnyOrderAndWithEqualsSigns) {
   }
 }
 
+using CommandLine::TLanguage;
+
+// "the scale ... cannot be used: " and the rule, as the help gives it.
+std::string Refused(std::string_view scale) {
+  return "pimoro: the scale \"" + std::string(scale) +
+         "\" cannot be used: " + std::string(CommandLine::kScaleRuleEnglish) + "\n";
+}
+
 struct BadCase {
   std::vector<std::string> Args;
-  std::string_view Err;
+  std::string Err;
+  TLanguage Language = TLanguage::English;
 };
 const BadCase kBadCases[] = {
     {{"--shape", "8", "--scale", "1"},
@@ -98,41 +110,53 @@ const BadCase kBadCases[] = {
      "pimoro: unknown shape \"・・\": give 1 to 7 or one of ＊ ○ ・ ＋ □ △ ×\n"},
     {{"--shape=", "--scale", "1"},
      "pimoro: unknown shape \"\": give 1 to 7 or one of ＊ ○ ・ ＋ □ △ ×\n"},
-    {{"--shape", "1", "--scale", "0"},
-     "pimoro: the scale \"0\" is not a number the markers can carry: give one above 0.00000001\n"},
-    {{"--shape", "1", "--scale", "-1"},
-     "pimoro: the scale \"-1\" is not a number the markers can carry: give one above "
-     "0.00000001\n"},
-    {{"--shape", "1", "--scale", ""},
-     "pimoro: the scale \"\" is not a number the markers can carry: give one above 0.00000001\n"},
-    {{"--shape", "1", "--scale", "abc"},
-     "pimoro: the scale \"abc\" is not a number the markers can carry: give one above "
-     "0.00000001\n"},
-    {{"--shape", "1", "--scale", "-0"},
-     "pimoro: the scale \"-0\" is not a number the markers can carry: give one above "
-     "0.00000001\n"},
-    {{"--shape", "1", "--scale", "2.5 "},
-     "pimoro: the scale \"2.5 \" is not a number the markers can carry: give one above "
-     "0.00000001\n"},
-    {{"--shape", "1", "--scale", "1e-9"},
-     "pimoro: the scale \"1e-9\" is not a number the markers can carry: give one above "
-     "0.00000001\n"},
+    {{"--shape", "1", "--scale", "0"}, Refused("0")},
+    {{"--shape", "1", "--scale", "-1"}, Refused("-1")},
+    {{"--shape", "1", "--scale", ""}, Refused("")},
+    {{"--shape", "1", "--scale", "abc"}, Refused("abc")},
+    {{"--shape", "1", "--scale", "-0"}, Refused("-0")},
+    {{"--shape", "1", "--scale", "2.5 "}, Refused("2.5 ")},
+    {{"--shape", "1", "--scale", "2,5"}, Refused("2,5")},
+    {{"--shape", "1", "--scale", "１．５"}, Refused("１．５")},
+    {{"--shape", "1", "--scale", "1e-9"}, Refused("1e-9")},
+    {{"--shape", "1", "--scale", "0.000000009999999"}, Refused("0.000000009999999")},
     {{"--shape", "1", "--scale", "1e400"},
-     "pimoro: the scale \"1e400\" is beyond the range of a double\n"},
+     "pimoro: the scale \"1e400\" is too large to calculate with: " +
+         std::string(CommandLine::kScaleRuleEnglish) + "\n"},
     {{"--scale", "1"}, "pimoro: --shape is missing; see pimoro --help\n"},
     {{"--shape", "1"}, "pimoro: --scale is missing; see pimoro --help\n"},
     {{"--shape", "1", "--scale"}, "pimoro: --scale needs a value\n"},
     {{"--shape", "1", "--shape", "2", "--scale", "1"}, "pimoro: --shape is given twice\n"},
     {{"7"}, "pimoro: unknown argument \"7\"; see pimoro --help\n"},
-    {{"-h"}, "pimoro: unknown argument \"-h\"; see pimoro --help\n"},
+    {{"-H"}, "pimoro: unknown argument \"-H\"; see pimoro --help\n"},
     {{"--Shape", "1", "--scale", "1"}, "pimoro: unknown argument \"--Shape\"; see pimoro --help\n"},
+    {{"--shape", "8", "--scale", "1"},
+     "pimoro: 形「8」はありません。1～7 か ＊ ○ ・ ＋ □ △ × のどれかを指定してください\n",
+     TLanguage::Japanese},
+    {{"--shape", "1", "--scale", "2,5"},
+     "pimoro: 倍率「2,5」は使えません。" + std::string(CommandLine::kScaleRuleJapanese) + "\n",
+     TLanguage::Japanese},
+    {{"--shape", "1", "--scale", "1e400"},
+     "pimoro: 倍率「1e400」は大きすぎて計算できません。" +
+         std::string(CommandLine::kScaleRuleJapanese) + "\n",
+     TLanguage::Japanese},
+    {{"--shape", "1"},
+     "pimoro: --scale がありません。pimoro --help をご覧ください\n",
+     TLanguage::Japanese},
+    {{"--shape", "1", "--scale"}, "pimoro: --scale のあとに値がありません\n", TLanguage::Japanese},
+    {{"--shape", "1", "--shape", "2", "--scale", "1"},
+     "pimoro: --shape が二度指定されています\n",
+     TLanguage::Japanese},
+    {{"-s"},
+     "pimoro: 「-s」という引数はありません。pimoro --help をご覧ください\n",
+     TLanguage::Japanese},
 };
 
 TEST_F(CommandLineTest, BadArgumentsSayWhyAndLeaveTheFileAlone) {
   for (const BadCase& c : kBadCases) {
     SCOPED_TRACE(testing::PrintToString(c.Args));
     WriteInput(kSelection);
-    const CommandLine::TOutcome outcome = Run(c.Args);
+    const CommandLine::TOutcome outcome = CommandLine::Run(c.Args, Exchange(), c.Language);
     EXPECT_EQ(outcome.ExitCode, CommandLine::kExitBadArguments);
     EXPECT_EQ(outcome.Err, c.Err);
     EXPECT_EQ(outcome.Out, "");
@@ -140,17 +164,122 @@ TEST_F(CommandLineTest, BadArgumentsSayWhyAndLeaveTheFileAlone) {
   }
 }
 
-TEST_F(CommandLineTest, HelpAndVersionWriteNothing) {
+// The smallest scales the writer keeps, "1e-8" itself among them: the double nearest to it lies
+// just above the writer's tolerance, as the rule's "at least" says.
+TEST_F(CommandLineTest, TheSmallestScaleOfTheRuleIsAccepted) {
+  for (const std::string scale : {"0.00000001", "1e-8", "1E-8", "0.0000000100000001"}) {
+    SCOPED_TRACE(scale);
+    WriteInput(kSelection);
+    const CommandLine::TOutcome outcome = Run({"--shape", "1", "--scale", scale});
+    EXPECT_EQ(outcome.ExitCode, CommandLine::kExitWritten) << outcome.Err;
+    EXPECT_TRUE(Output().starts_with("hd\r\n"));
+  }
+}
+
+// Blanks and line ends as one blank, so a rule wrapped in the help compares with the message's.
+std::string OneLine(std::string_view text) {
+  std::string joined;
+  for (const char c : text) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank)
+      joined += c;
+    else if (!joined.empty() && joined.back() != ' ')
+      joined += ' ';
+  }
+  return joined;
+}
+
+// The width of a line in a console: full-width characters (three UTF-8 bytes here) take two.
+std::size_t Columns(std::string_view line) {
+  std::size_t columns = 0;
+  for (std::size_t i = 0; i < line.size();) {
+    const auto lead = static_cast<unsigned char>(line[i]);
+    const std::size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    columns += bytes >= 3 ? 2 : 1;
+    i += bytes;
+  }
+  return columns;
+}
+
+struct HelpCase {
+  std::string Arg;
+  TLanguage Language;
+  std::string_view FirstLine, Rule;
+};
+const HelpCase kHelpCases[] = {
+    {"--help", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH]",
+     CommandLine::kScaleRuleEnglish},
+    {"-h", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH]",
+     CommandLine::kScaleRuleEnglish},
+    {"/?", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH]",
+     CommandLine::kScaleRuleEnglish},
+    {"--help", TLanguage::Japanese, "使い方: pimoro --shape K --scale S [--file PATH]",
+     CommandLine::kScaleRuleJapanese},
+    {"/?", TLanguage::Japanese, "使い方: pimoro --shape K --scale S [--file PATH]",
+     CommandLine::kScaleRuleJapanese},
+};
+
+TEST_F(CommandLineTest, HelpInTheUsersLanguageGivesTheScaleRuleOfTheMessages) {
+  for (const HelpCase& c : kHelpCases) {
+    SCOPED_TRACE(c.Arg);
+    WriteInput(kSelection);
+    const CommandLine::TOutcome help =
+        CommandLine::Run(std::vector<std::string>{"--shape", "1", c.Arg}, Exchange(), c.Language);
+    EXPECT_EQ(help.ExitCode, CommandLine::kExitWritten);
+    EXPECT_EQ(help.Err, "");
+    EXPECT_TRUE(help.Out.starts_with(std::string(c.FirstLine) + "\n")) << help.Out;
+    EXPECT_NE(help.Out.find("＊ ○ ・ ＋ □ △ ×"), std::string::npos);
+    EXPECT_NE(OneLine(help.Out).find(c.Rule), std::string::npos) << help.Out;
+    const CommandLine::TOutcome refusal = CommandLine::Run(
+        std::vector<std::string>{"--shape", "1", "--scale", "0"}, Exchange(), c.Language);
+    EXPECT_NE(refusal.Err.find(c.Rule), std::string::npos) << refusal.Err;
+    for (std::size_t at = 0, end = 0; at < help.Out.size(); at = end + 1) {
+      end = help.Out.find('\n', at);
+      const std::string_view line = std::string_view(help.Out).substr(at, end - at);
+      EXPECT_LE(Columns(line), 80u) << line;
+    }
+    for (const std::string_view jargon : {"double", "beyond the range"})
+      EXPECT_EQ(help.Out.find(jargon), std::string::npos) << jargon;
+    EXPECT_EQ(Output(), kSelection);
+  }
+}
+
+TEST_F(CommandLineTest, VersionWritesNothing) {
   WriteInput(kSelection);
-  const CommandLine::TOutcome help = Run({"--shape", "1", "--help"});
-  EXPECT_EQ(help.ExitCode, CommandLine::kExitWritten);
-  EXPECT_TRUE(help.Out.starts_with("Usage: pimoro --shape K --scale S [--file PATH]\n"));
-  EXPECT_NE(help.Out.find("＊ ○ ・ ＋ □ △ ×"), std::string::npos);
   const CommandLine::TOutcome version = Run({"--version"});
   EXPECT_EQ(version.ExitCode, CommandLine::kExitWritten);
   EXPECT_TRUE(version.Out.starts_with("pimoro ")) << version.Out;
-  EXPECT_EQ(help.Err + version.Err, "");
+  EXPECT_EQ(version.Err, "");
   EXPECT_EQ(Output(), kSelection);
+}
+
+struct LocaleCase {
+  const char *LcAll, *LcMessages, *Lang;
+  TLanguage Want;
+};
+constexpr LocaleCase kLocales[] = {
+    {nullptr, nullptr, nullptr, TLanguage::English},
+    {nullptr, nullptr, "ja_JP.UTF-8", TLanguage::Japanese},
+    {nullptr, nullptr, "ja", TLanguage::Japanese},
+    {nullptr, nullptr, "ja_JP.eucJP", TLanguage::Japanese},
+    {nullptr, nullptr, "en_US.UTF-8", TLanguage::English},
+    {nullptr, nullptr, "jam_JM", TLanguage::English},
+    {nullptr, nullptr, "C", TLanguage::English},
+    {nullptr, "ja_JP.UTF-8", "en_US.UTF-8", TLanguage::Japanese},
+    {nullptr, "C", "ja_JP.UTF-8", TLanguage::English},
+    {"C", "ja_JP.UTF-8", "ja_JP.UTF-8", TLanguage::English},
+    {"ja_JP.UTF-8", "C", "en_GB", TLanguage::Japanese},
+    {"", "", "ja_JP.UTF-8", TLanguage::Japanese},
+    {"", "en_GB.UTF-8", "ja_JP.UTF-8", TLanguage::English},
+};
+
+TEST(CommandLineLanguage, TheFirstLocaleVariableSetDecides) {
+  for (const LocaleCase& c : kLocales) {
+    SCOPED_TRACE(testing::PrintToString(std::vector<std::string>{
+        c.LcAll ? c.LcAll : "(unset)", c.LcMessages ? c.LcMessages : "(unset)",
+        c.Lang ? c.Lang : "(unset)"}));
+    EXPECT_EQ(CommandLine::LanguageOfLocale(c.LcAll, c.LcMessages, c.Lang), c.Want);
+  }
 }
 
 TEST_F(CommandLineTest, AJapaneseFolderNameInTheFilePath) {
@@ -177,9 +306,35 @@ TEST_F(CommandLineTest, ASelectionNotReadToItsEndIsAnsweredWithHq) {
   WriteInput("pt 1 2\r\n0 0 10 10\r\npt 1e400 5\r\npt 3 4\r\nci 0 0 5\r\n");
   const CommandLine::TOutcome outcome = Run({"--shape", "1", "--scale", "1"});
   EXPECT_EQ(outcome.ExitCode, CommandLine::kExitFileFailed);
-  EXPECT_EQ(outcome.Err, "pimoro: cannot read the exchange file \"" + Exchange() +
-                             "\" to its end; it now holds \"hq\"\n");
+  // (the reason in brackets comes where the library tells it)
+  EXPECT_TRUE(outcome.Err.starts_with("pimoro: the selection in \"" + Exchange() +
+                                      "\" could not be read to its end"))
+      << outcome.Err;
+  EXPECT_TRUE(outcome.Err.ends_with("; the file now holds \"hq\", so the drawing stays as it is\n"))
+      << outcome.Err;
   EXPECT_EQ(Output(), "hq\r\n");
+}
+
+// A pipe at the path is never opened: nothing is read, nothing written, and the user is told
+// that the selection could not be read.
+TEST_F(CommandLineTest, APipeAtThePathIsASelectionThatCouldNotBeRead) {
+  const std::string path = Dir.File("JWC_TEMP.TXT");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  for (const auto& [language, want] :
+       {std::pair{TLanguage::English,
+                  "pimoro: \"" + path +
+                      "\" is a pipe or a device, not a file: the selection could not be read, "
+                      "and nothing was written there\n"},
+        std::pair{TLanguage::Japanese,
+                  "pimoro: 「" + path +
+                      "」はファイルではなく、パイプかデバイスです。選択図形を読み込めず、何も書き込"
+                      "みませんでした\n"}}) {
+    const CommandLine::TOutcome outcome = CommandLine::Run(
+        std::vector<std::string>{"--shape", "1", "--scale", "1", "--file", path}, path, language);
+    EXPECT_EQ(outcome.ExitCode, CommandLine::kExitFileFailed);
+    EXPECT_EQ(outcome.Err, want);
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+  }
 }
 
 } // namespace

@@ -22,6 +22,8 @@ cleanup() {
 }
 trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
+# The messages in English unless a case asks for Japanese.
+export LC_ALL= LC_MESSAGES= LANG=C.UTF-8
 
 if [[ $program == *.exe ]]; then
   wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
@@ -32,12 +34,12 @@ if [[ $program == *.exe ]]; then
   wineserver_started=1
   "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
   name=pimoro.exe
-  launch() { "$wine" "$@"; }
+  launch() { env ${language:+LC_ALL=$language} "$wine" "$@"; }
   # Wine hands the program its paths as Windows paths on drive Z:
   path_arg() { echo "Z:${1//\//\\}"; }
 else
   name=pimoro
-  launch() { "$@"; }
+  launch() { env ${language:+LC_ALL=$language} "$@"; }
   path_arg() { echo "$1"; }
 fi
 
@@ -134,14 +136,19 @@ refuses() {
 
 refuses "unknown shape" 2 'pimoro: unknown shape "8": give 1 to 7 or one of ＊ ○ ・ ＋ □ △ ×' \
   --shape 8 --scale 1
-refused_scale='is not a number the markers can carry: give one above 0.00000001'
-refuses "scale zero" 2 "pimoro: the scale \"0\" $refused_scale" --shape 1 --scale 0
-refuses "scale not a number" 2 "pimoro: the scale \"abc\" $refused_scale" --shape 1 --scale abc
-refuses "scale too small to write" 2 "pimoro: the scale \"1e-9\" $refused_scale" --shape 1 --scale 1e-9
-refuses "overflowing scale" 2 'pimoro: the scale "1e400" is beyond the range of a double' \
+scale_rule='the scale must be a number of at least 0.00000001, written with the digits 0-9 and a full stop (.) as the decimal mark'
+refuses "scale zero" 2 "pimoro: the scale \"0\" cannot be used: $scale_rule" --shape 1 --scale 0
+refuses "scale not a number" 2 "pimoro: the scale \"abc\" cannot be used: $scale_rule" --shape 1 --scale abc
+refuses "scale too small to write" 2 "pimoro: the scale \"1e-9\" cannot be used: $scale_rule" --shape 1 --scale 1e-9
+refuses "overflowing scale" 2 "pimoro: the scale \"1e400\" is too large to calculate with: $scale_rule" \
   --shape 1 --scale 1e400
 refuses "no scale" 2 'pimoro: --scale is missing; see pimoro --help' --shape 1
 refuses "unknown argument" 2 'pimoro: unknown argument "-s"; see pimoro --help' -s 1
+# Japanese where the user's language is: the locale on Linux, the UI language that Wine takes
+# from it ($language is the locale of a launch).
+language=ja_JP.UTF-8 refuses "scale refused, in Japanese" 2 \
+  'pimoro: 倍率「2,5」は使えません。倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください' \
+  --shape 1 --scale 2,5
 
 # A missing file: status 1, the path in the message, and no file made.
 missing="$work/ピモロ 点マーカ/missing/JWC_TEMP.TXT"
@@ -165,27 +172,136 @@ else
   fail "selection not read to its end" "status $status: $(cat "$work/err")"
 fi
 
-# A file that cannot be written (every write past 0 bytes fails, even for root): status 1. Wine's
-# server shares the limit, so this runs natively only.
+# left_as_said CASE ERR PATH: after a failed write, the message says what the file holds, and it
+# does: the selection as it was, or no file
+left_as_said() {
+  if [[ -e $3 ]]; then
+    [[ $2 == *"the file still holds the selection as it was, so the drawing stays as it is" ]] ||
+      { fail "$1" "the file is there, but the message said: $2"; return 1; }
+    cmp -s "$input" "$3" || { fail "$1" "the file no longer holds the selection"; return 1; }
+  else
+    [[ $2 == *"no file is left there, and the drawing is not changed" ]] ||
+      { fail "$1" "no file is left, but the message said: $2"; return 1; }
+  fi
+}
+
 if [[ $name == pimoro ]]; then
+  # The command line starts without the dialog's libraries: they come with the dialog's shared
+  # object inside the program, loaded only when the dialog opens.
+  needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+  if [[ -z $needed || $needed =~ fltk|X11|Xft|Xext|Xrender|Xinerama|Xfixes|Xcursor|fontconfig|freetype ]]; then
+    fail "libraries of the command line" "the program needs $needed"
+  else
+    echo "ok (the command line needs only $needed)"
+  fi
+
+  # A file that cannot be written (every write past 0 bytes fails, even for root): status 1. Wine's
+  # server shares the limit, so this runs natively only.
   mkdir -p "$work/full"
   cp "$input" "$work/full/JWC_TEMP.TXT"
   status=0
   # (the message goes through a pipe, which the limit does not reach)
   err=$( (trap '' XFSZ && ulimit -f 0 &&
     exec "$program" --shape 1 --scale 1 --file "$work/full/JWC_TEMP.TXT") 2>&1) || status=$?
-  if ((status == 1)) && [[ $err == "pimoro: cannot write the exchange file \"$work/full/JWC_TEMP.TXT\"" ]]; then
+  if ((status == 1)) && [[ $err == "pimoro: the result could not be written into \"$work/full/JWC_TEMP.TXT\"; "* ]] &&
+    left_as_said "file cannot be written" "$err" "$work/full/JWC_TEMP.TXT"; then
     echo "ok (file cannot be written)"
   else
     fail "file cannot be written" "status $status: $err"
   fi
+
+  # Permissions, as a user who lacks them: FILE_MODE FOLDER_MODE and whether the write may succeed
+  # (a writable file in a folder that refuses a new one is rewritten in place).
+  as_user=()
+  if (($(id -u) == 0)); then
+    if command -v setpriv >/dev/null; then
+      as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    else
+      echo "skipped (permissions): running as root without setpriv to drop privileges"
+    fi
+  fi
+  if (($(id -u) != 0)) || ((${#as_user[@]} > 0)); then
+    perms=$(mktemp -d)
+    chmod 755 "$perms"
+    while read -r file_mode folder_mode may_write; do
+      case="file $file_mode in a folder $folder_mode"
+      folder="$perms/$file_mode-$folder_mode"
+      mkdir "$folder"
+      cp "$program" "$input" "$folder/"
+      ((${#as_user[@]} == 0)) || chown -R 65534:65534 "$folder"
+      chmod "$file_mode" "$folder/JWC_TEMP.TXT"
+      chmod "$folder_mode" "$folder"
+      status=0
+      err=$(cd / && "${as_user[@]}" "$folder/$name" --shape 7 --scale 2.5 2>&1) || status=$?
+      if ((status == 0)) && [[ $may_write == yes ]] && cmp -s "$expected_dir/shape_and_scale.TXT" "$folder/JWC_TEMP.TXT"; then
+        echo "ok ($case: rewritten)"
+      elif ((status == 1)) && [[ $err == "pimoro: the result could not be written into \"$folder/JWC_TEMP.TXT\"; "* ]] &&
+        left_as_said "$case" "$err" "$folder/JWC_TEMP.TXT"; then
+        echo "ok ($case: $err)"
+      else
+        fail "$case" "status $status: $err"
+      fi
+      chmod 755 "$folder"
+    done <<'CASES'
+444 755 no
+644 555 yes
+444 555 no
+CASES
+    rm -rf "$perms"
+  fi
+
+  # A pipe at the path is neither read nor replaced, and the message says the selection could not
+  # be read.
+  mkfifo "$work/pipe"
+  status=0
+  err=$(timeout 10 "$program" --shape 1 --scale 1 --file "$work/pipe" 2>&1) || status=$?
+  if ((status == 1)) && [[ -p $work/pipe ]] &&
+    [[ $err == "pimoro: \"$work/pipe\" is a pipe or a device, not a file: the selection could not be read, and nothing was written there" ]]; then
+    echo "ok (a pipe at the path)"
+  else
+    fail "a pipe at the path" "status $status: $err"
+  fi
+
+  # Out of memory at every point of a run, under address-space limits from plenty down to too
+  # little to read: the result, or "hq" with the message and status 1; never a crash. Some limit
+  # must give out in the conversion, after a complete read.
+  awk 'BEGIN { for (i = 0; i < 400000; i++) printf "pt %d %d\r\n", i, i % 977 }' >"$work/points.TXT"
+  converted_out=0
+  for ((limit = 200000; limit >= 30000; limit -= 5000)); do
+    cp "$work/points.TXT" "$work/limited.TXT"
+    status=0
+    err=$( (ulimit -v "$limit" && PIMORO_THREADS=1 exec "$program" --shape 1 --scale 1 \
+      --file "$work/limited.TXT") 2>&1) || status=$?
+    head=$(head -c 4 "$work/limited.TXT")
+    if ((status == 0)) && [[ $head == hd$'\r' ]]; then
+      continue
+    elif ((status == 1)) && [[ $head == hq$'\r' ]] && [[ $err == *"now holds \"hq\", so the drawing stays as it is" ]]; then
+      [[ $err != *"not enough memory to convert"* ]] || converted_out=$((converted_out + 1))
+    else
+      fail "out of memory at $limit KiB" "status $status, file $(head -c 2 "$work/limited.TXT"): $err"
+      break
+    fi
+  done
+  if ((converted_out > 0)); then
+    echo "ok (out of memory: $converted_out limits ran out in the conversion, every one with its message and hq)"
+  else
+    fail "out of memory" "no limit ran out after a complete read"
+  fi
 fi
 
-run_in "$work/bin" --help
-if ((status == 0)) && grep -q '^Usage: pimoro --shape K --scale S \[--file PATH\]$' "$work/out"; then
-  echo "ok (--help)"
+for help in --help -h /?; do
+  run_in "$work/bin" "$help"
+  if ((status == 0)) && grep -q '^Usage: pimoro --shape K --scale S \[--file PATH\]$' "$work/out"; then
+    echo "ok ($help)"
+  else
+    fail "$help" "status $status: $(head -n 2 "$work/out")"
+  fi
+done
+language=ja_JP.UTF-8 run_in "$work/bin" --help
+if ((status == 0)) && grep -q '^使い方: pimoro --shape K --scale S \[--file PATH\]$' "$work/out"; then
+  echo "ok (--help in Japanese)"
 else
-  fail "--help" "status $status: $(head -n 2 "$work/out")"
+  fail "--help in Japanese" "status $status: $(head -n 2 "$work/out")"
 fi
 run_in "$work/bin" --version
 if ((status == 0)) && grep -Eq '^pimoro [0-9]+\.[0-9]+\.[0-9]+$' "$work/out"; then
