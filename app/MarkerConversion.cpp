@@ -4,6 +4,7 @@
 #include "MyFunc.h"
 
 #include <new>
+#include <stdexcept>
 
 namespace MarkerConversion {
 
@@ -33,6 +34,13 @@ public:
 private:
   TStatusControl& Inner_;
 };
+
+// The model goes first: its memory is what "hq" needs to be written.
+TOkResult AnswerOutOfMemory(std::string_view path) {
+  DiscardOutput();
+  FreeDrawing();
+  return WriteExchangeFile(path) ? TOkResult::OutOfMemory : TOkResult::OutOfMemoryNotWritten;
+}
 
 } // namespace
 
@@ -68,10 +76,9 @@ TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* s
     }
     return written ? TOkResult::Written : TOkResult::WriteFailed;
   } catch (const std::bad_alloc&) {
-    // The model goes first: its memory is what "hq" needs to be written.
-    DiscardOutput();
-    FreeDrawing();
-    return WriteExchangeFile(path) ? TOkResult::OutOfMemory : TOkResult::OutOfMemoryNotWritten;
+    return AnswerOutOfMemory(path);
+  } catch (const std::length_error&) { // more records than a 32-bit address space can index
+    return AnswerOutOfMemory(path);
   }
 }
 

@@ -333,5 +333,21 @@ if [[ $name == pimoro.exe ]] && command -v tmux >/dev/null; then
   fi
 fi
 
+# The 32-bit program on a selection it can read but not convert: 40,000,000 points fit its address
+# space, their markers do not. It must end with its message and "hq", not be ended by the runtime.
+if [[ $program == *.exe ]] && objdump -f "$program" 2>/dev/null | grep -q 'pei-i386'; then
+  folder="$work/x86 memory"
+  mkdir -p "$folder"
+  { yes 'pt 1 2' || true; } | head -n 40000000 >"$folder/JWC_TEMP.TXT"
+  run_in "$work/bin" --shape 1 --scale 1 --file "$(path_arg "$folder/JWC_TEMP.TXT")"
+  if ((status == 1)) && [[ $(cat "$folder/JWC_TEMP.TXT") == $'hq\r' ]] &&
+    grep -q 'not enough memory' "$work/err"; then
+    echo "ok (32-bit: too many points for its address space, hq and its message)"
+  else
+    fail "32-bit out of memory" "status $status, file $(head -c 8 "$folder/JWC_TEMP.TXT" | od -An -c): $(cat "$work/err")"
+  fi
+  rm -f "$folder/JWC_TEMP.TXT"
+fi
+
 ((failures == 0)) || { echo "$failures command-line case(s) failed" >&2; exit 1; }
 echo "all command-line cases passed"
