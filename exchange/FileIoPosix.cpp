@@ -185,12 +185,17 @@ TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& 
     return {};
   if (existed) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_uid != like.Owner || st.st_gid != like.Group)) {
-      // Only root may give a file away; the mode after it, since a new owner clears set-id bits.
-      [[maybe_unused]] const int owned =
-          ::fchown(fd, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group));
+    bool same = ::fstat(fd, &st) == 0 && st.st_uid == like.Owner && st.st_gid == like.Group;
+    // Root may give a file away, and anyone may give it to a group of theirs.
+    same =
+        same || ::fchown(fd, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group)) == 0;
+    if (!same) {
+      // Its owner would lose the file, or another group could read it: it is rewritten in place.
+      ::close(fd);
+      ::unlink(p.c_str());
+      return {};
     }
-    ::fchmod(fd, mode);
+    ::fchmod(fd, mode); // after the owner, since a new owner clears the set-id bits
   }
   return TFile(fd);
 }

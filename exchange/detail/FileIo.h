@@ -69,7 +69,8 @@ struct TWriteTarget {
 TWriteTarget FindWriteTarget(const std::filesystem::path& p);
 
 // A file that did not exist before, created for writing and open to no one the target is not
-// (the owner alone when there is no target); nameTaken tells a name in use from a refusal.
+// (the owner alone when there is no target); nameTaken tells a name in use from a refusal. It is
+// refused too where it cannot have the target's owner and group.
 TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
 
 // The existing target, emptied and open for writing from its start; every name of it stays.
