@@ -218,18 +218,24 @@ std::uint32_t FreshNameOwner(std::basic_string_view<C> name, std::basic_string_v
 
 // Rewrites the existing file in place; one that does not come out whole is emptied, and removed
 // where its folder allows.
-template <class TBody> bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body) {
+template <class TBody>
+bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
+                    FileIo::TRemoveOnEnd& removeOnEnd) {
   FileIo::TFile file = FileIo::OpenInPlace(target);
   if (!file.IsOpen())
     return false; // nothing written: the file is as it was
   bool ok = false;
+  removeOnEnd.PrepareToEmpty(file);
   try {
-    ok = body(file) && file.SyncAndClose();
+    ok = body(file);
   } catch (const std::bad_alloc&) {
+    removeOnEnd.Disarm();
     file.Restart(); // empty: the caller writes "hq" into it
     throw;
   } catch (...) {
   }
+  removeOnEnd.Disarm(); // before the close, after which its number may name another file
+  ok = ok && file.SyncAndClose();
   if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
     if (!file.IsOpen())
       file = FileIo::OpenInPlace(target); // it empties the file as it opens it
@@ -255,7 +261,7 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   // From here on a file-size limit fails the write, in place too.
   FileIo::TRemoveOnEnd removeOnEnd;
   if (target.HardLinked)
-    return RewriteInPlace(target, body);
+    return RewriteInPlace(target, body, removeOnEnd);
   std::filesystem::path fresh;
   FileIo::TFile file;
   bool refused = false;
@@ -268,7 +274,7 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   }
   if (!file.IsOpen()) {
     removeOnEnd.Disarm();
-    return existed && refused && RewriteInPlace(target, body);
+    return existed && refused && RewriteInPlace(target, body, removeOnEnd);
   }
   bool ok = false;
   try {

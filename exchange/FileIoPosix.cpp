@@ -243,6 +243,7 @@ constexpr std::size_t kSignalCount = std::size(kEndingSignals);
 
 char PreparedPath[PATH_MAX];
 std::atomic<bool> Armed{false};
+std::atomic<int> PreparedFd{-1};
 std::atomic<bool> EndingNow{false};
 struct sigaction Previous[kSignalCount];
 bool Installed[kSignalCount];
@@ -254,13 +255,17 @@ void RemoveAndEnd(int signal) {
   EndingNow.store(true);
   if (Armed.load())
     ::unlink(PreparedPath);
-  ::raise(signal); // the handler was reset: the signal ends the program once this returns
+  if (const int fd = PreparedFd.load(); fd >= 0)
+    ::ftruncate(fd, 0);
+  // The handler was reset and does not hold the signal back: the program ends here, before
+  // another thread writes again.
+  ::raise(signal);
 }
 
 } // namespace
 
 TRemoveOnEnd::TRemoveOnEnd() {
-  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     struct sigaction now {};
     Installed[i] = ::sigaction(kEndingSignals[i], nullptr, &Previous[i]) == 0 &&
@@ -268,7 +273,7 @@ TRemoveOnEnd::TRemoveOnEnd() {
     if (!Installed[i])
       continue; // ignored or handled by the program: left as it is
     now.sa_handler = RemoveAndEnd;
-    now.sa_flags = static_cast<int>(SA_RESETHAND);
+    now.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     sigemptyset(&now.sa_mask);
     Installed[i] = ::sigaction(kEndingSignals[i], &now, nullptr) == 0;
   }
@@ -300,8 +305,14 @@ void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
   Armed.store(true);
 }
 
+void TRemoveOnEnd::PrepareToEmpty(const TFile& file) {
+  Disarm();
+  PreparedFd.store(Fd(file.Handle_));
+}
+
 void TRemoveOnEnd::Disarm() {
   Armed.store(false);
+  PreparedFd.store(-1);
 }
 
 bool TRemoveOnEnd::Ending() {

@@ -661,33 +661,39 @@ void CountSignal(int) {
 }
 
 // A signal that ends the program during the write takes the new file with it: the old file stays
-// and nothing is left beside it. A signal the program ignores or handles itself changes nothing.
+// and nothing is left beside it; a file being rewritten in place is emptied, never left half
+// written. A signal the program ignores or handles itself changes nothing.
 TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
   enum class TBefore { Default, Ignored, Handled };
   struct Case {
     int Signal;
     TBefore Before;
+    bool InPlace = false; // a file with a second name, rewritten in place: it is emptied
   };
-  const Case cases[] = {{SIGTERM, TBefore::Default},
-                        {SIGINT, TBefore::Default},
-                        {SIGHUP, TBefore::Default},
-                        {SIGTERM, TBefore::Ignored},
-                        {SIGINT, TBefore::Handled}};
+  const Case cases[] = {{SIGTERM, TBefore::Default},     {SIGINT, TBefore::Default},
+                        {SIGHUP, TBefore::Default},      {SIGTERM, TBefore::Ignored},
+                        {SIGINT, TBefore::Handled},      {SIGTERM, TBefore::Default, true},
+                        {SIGHUP, TBefore::Default, true}};
   for (const auto& c : cases) {
     constexpr const char* kBefore[] = {"by default", "ignored", "handled by the program"};
     SCOPED_TRACE(testing::Message()
-                 << strsignal(c.Signal) << ", " << kBefore[static_cast<int>(c.Before)]);
+                 << strsignal(c.Signal) << ", " << kBefore[static_cast<int>(c.Before)]
+                 << (c.InPlace ? ", in place" : ""));
     TTempDir dir;
     const std::string path = dir.File("JWC_TEMP.TXT");
-    ReadCircles(path);
+    // In place, past the first block of text, which goes to the file.
+    ReadCircles(path, c.InPlace ? 100000 : 1000);
     const std::string old = ReadBytes(path);
+    if (c.InPlace) {
+      ASSERT_EQ(::link(path.c_str(), dir.File("other").c_str()), 0);
+    }
     const int ended = InChild(
         [&] {
           if (c.Before != TBefore::Default)
             std::signal(c.Signal, c.Before == TBefore::Ignored ? SIG_IGN : CountSignal);
           int captions = 0;
           TAtCaption raise([&] {
-            if (++captions == 3)
+            if (++captions == (c.InPlace ? 900 : 3))
               std::raise(c.Signal);
           });
           SetThreadCount(1);
@@ -697,10 +703,14 @@ TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
         false);
     if (c.Before == TBefore::Default) {
       EXPECT_EQ(ended, 128 + c.Signal);
-      EXPECT_EQ(ReadBytes(path), old);
+      EXPECT_EQ(ReadBytes(path), c.InPlace ? std::string() : old);
     } else {
       EXPECT_EQ(ended, 1);
       EXPECT_NE(ReadBytes(path), old);
+    }
+    if (c.InPlace) {
+      EXPECT_EQ(ReadBytes(dir.File("other")), ReadBytes(path));
+      std::filesystem::remove(dir.File("other"));
     }
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
     FreeDrawing();
