@@ -248,9 +248,10 @@ bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
 
 // Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
 // and only then lets it take the target's place: a crash at any moment leaves the old file or the
-// new one, never half. A link is written through to its file. Where the folder refuses a new file
-// and where the file has other names, the file is rewritten in place instead, which a crash can
-// leave half written. Only a regular file or nothing at all is ever replaced.
+// new one, never half. A link is written through to its file. Where the folder refuses a new file,
+// where the file has other names and where a new file could not keep its owner and group, the
+// file is rewritten in place instead, which a crash can leave half written. Only a regular file
+// or nothing at all is ever replaced.
 template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
