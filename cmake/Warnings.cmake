@@ -26,5 +26,12 @@ function(add_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pimoro_options)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
+  # A test that waits on threads or a child fails fast rather than hanging on a lost wake-up; the
+  # sanitizers run the same test several times slower.
+  set(timeout 30)
+  if(PIMORO_SANITIZE OR PIMORO_TSAN)
+    set(timeout 120)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
+                       PROPERTIES TIMEOUT ${timeout})
 endfunction()

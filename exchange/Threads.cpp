@@ -67,6 +67,11 @@ void SetThreadCount(std::int32_t count) {
   FixedCount.store(std::max(count, 0), std::memory_order_relaxed);
 }
 
+bool ThreadCountFixed() {
+  const char* env = std::getenv("PIMORO_THREADS");
+  return FixedCount.load(std::memory_order_relaxed) > 0 || (env != nullptr && ParseCount(env) > 0);
+}
+
 void RunParallel(std::int32_t threads, std::int32_t count,
                  const std::function<void(std::int32_t)>& work) {
   std::atomic<std::int32_t> next{0};

@@ -20,6 +20,9 @@ std::int32_t ThreadCount();
 // Fixes the thread count (tests); 0 goes back to the rule of ThreadCount.
 void SetThreadCount(std::int32_t count);
 
+// True when SetThreadCount or PIMORO_THREADS fixes the count, rather than the machine.
+bool ThreadCountFixed();
+
 // Calls work(k) for k = 0 .. count - 1 on up to threads threads, the calling one among them, and
 // returns when every call has; the first exception thrown by a call is rethrown here.
 void RunParallel(std::int32_t threads, std::int32_t count,
