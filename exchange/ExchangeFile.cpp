@@ -117,18 +117,24 @@ std::uint32_t FreshNameOwner(std::basic_string_view<C> name, std::basic_string_v
 
 // Rewrites the existing file in place; one that does not come out whole is emptied, and removed
 // where its folder allows.
-template <class TBody> bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body) {
+template <class TBody>
+bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
+                    FileIo::TRemoveOnEnd& removeOnEnd) {
   FileIo::TFile file = FileIo::OpenInPlace(target);
   if (!file.IsOpen())
     return false; // nothing written: the file is as it was
   bool ok = false;
+  removeOnEnd.PrepareToEmpty(file);
   try {
-    ok = body(file) && file.SyncAndClose();
+    ok = body(file);
   } catch (const std::bad_alloc&) {
+    removeOnEnd.Disarm();
     file.Restart(); // empty: the caller writes "hq" into it
     throw;
   } catch (...) {
   }
+  removeOnEnd.Disarm(); // before the close, after which its number may name another file
+  ok = ok && file.SyncAndClose();
   if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
     if (!file.IsOpen())
       file = FileIo::OpenInPlace(target); // it empties the file as it opens it
@@ -141,9 +147,10 @@ template <class TBody> bool RewriteInPlace(const FileIo::TWriteTarget& target, T
 
 // Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
 // and only then lets it take the target's place: a crash at any moment leaves the old file or the
-// new one, never half. A link is written through to its file. Where the folder refuses a new file
-// and where the file has other names, the file is rewritten in place instead, which a crash can
-// leave half written. Only a regular file or nothing at all is ever replaced.
+// new one, never half. A link is written through to its file. Where the folder refuses a new file,
+// where the file has other names and where a new file could not keep its owner and group, the
+// file is rewritten in place instead, which a crash can leave half written. Only a regular file
+// or nothing at all is ever replaced.
 template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
@@ -154,7 +161,7 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   // From here on a file-size limit fails the write, in place too.
   FileIo::TRemoveOnEnd removeOnEnd;
   if (target.HardLinked)
-    return RewriteInPlace(target, body);
+    return RewriteInPlace(target, body, removeOnEnd);
   std::filesystem::path fresh;
   FileIo::TFile file;
   bool refused = false;
@@ -167,7 +174,7 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   }
   if (!file.IsOpen()) {
     removeOnEnd.Disarm();
-    return existed && refused && RewriteInPlace(target, body);
+    return existed && refused && RewriteInPlace(target, body, removeOnEnd);
   }
   bool ok = false;
   try {

@@ -48,8 +48,9 @@ TReadOutcome ReadExchangeFileOutcome(std::string_view path);
 // Replaces the file at path (UTF-8) with the output buffer ("hq" when empty); false on failure.
 // The new file is made beside the old one, private from its first byte, and takes its place whole;
 // a link at the path is written through to the file it leads to. The file is rewritten in place,
-// which a crash may leave half written, where it has other names (hard links) or where its
-// folder allows no new file. After a failure the path holds one of two things:
+// which a crash may leave half written, where it has other names (hard links), where its folder
+// allows no new file, or where a new file could not have its owner and group. After a failure
+// the path holds one of two things:
 // - the file untouched, when the write never began: a read-only file, a folder or a FIFO or a
 //   device at the path, or no new file possible and no rewriting in place;
 // - nothing, when the write began and did not end (a full disk, a file-size limit, a write

@@ -185,12 +185,17 @@ TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& 
     return {};
   if (existed) {
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && (st.st_uid != like.Owner || st.st_gid != like.Group)) {
-      // Only root may give a file away; the mode after it, since a new owner clears set-id bits.
-      [[maybe_unused]] const int owned =
-          ::fchown(fd, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group));
+    bool same = ::fstat(fd, &st) == 0 && st.st_uid == like.Owner && st.st_gid == like.Group;
+    // Root may give a file away, and anyone may give it to a group of theirs.
+    same =
+        same || ::fchown(fd, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group)) == 0;
+    if (!same) {
+      // Its owner would lose the file, or another group could read it: it is rewritten in place.
+      ::close(fd);
+      ::unlink(p.c_str());
+      return {};
     }
-    ::fchmod(fd, mode);
+    ::fchmod(fd, mode); // after the owner, since a new owner clears the set-id bits
   }
   return TFile(fd);
 }
@@ -238,6 +243,7 @@ constexpr std::size_t kSignalCount = std::size(kEndingSignals);
 
 char PreparedPath[PATH_MAX];
 std::atomic<bool> Armed{false};
+std::atomic<int> PreparedFd{-1};
 std::atomic<bool> EndingNow{false};
 struct sigaction Previous[kSignalCount];
 bool Installed[kSignalCount];
@@ -249,13 +255,17 @@ void RemoveAndEnd(int signal) {
   EndingNow.store(true);
   if (Armed.load())
     ::unlink(PreparedPath);
-  ::raise(signal); // the handler was reset: the signal ends the program once this returns
+  if (const int fd = PreparedFd.load(); fd >= 0)
+    ::ftruncate(fd, 0);
+  // The handler was reset and does not hold the signal back: the program ends here, before
+  // another thread writes again.
+  ::raise(signal);
 }
 
 } // namespace
 
 TRemoveOnEnd::TRemoveOnEnd() {
-  static_assert(std::atomic<bool>::is_always_lock_free);
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     struct sigaction now {};
     Installed[i] = ::sigaction(kEndingSignals[i], nullptr, &Previous[i]) == 0 &&
@@ -263,7 +273,7 @@ TRemoveOnEnd::TRemoveOnEnd() {
     if (!Installed[i])
       continue; // ignored or handled by the program: left as it is
     now.sa_handler = RemoveAndEnd;
-    now.sa_flags = static_cast<int>(SA_RESETHAND);
+    now.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
     sigemptyset(&now.sa_mask);
     Installed[i] = ::sigaction(kEndingSignals[i], &now, nullptr) == 0;
   }
@@ -295,8 +305,14 @@ void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
   Armed.store(true);
 }
 
+void TRemoveOnEnd::PrepareToEmpty(const TFile& file) {
+  Disarm();
+  PreparedFd.store(Fd(file.Handle_));
+}
+
 void TRemoveOnEnd::Disarm() {
   Armed.store(false);
+  PreparedFd.store(-1);
 }
 
 bool TRemoveOnEnd::Ending() {

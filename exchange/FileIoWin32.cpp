@@ -182,6 +182,7 @@ namespace {
 
 wchar_t PreparedPath[32768];
 std::atomic<bool> Armed{false};
+std::atomic<HANDLE> PreparedFile{nullptr};
 std::atomic<bool> EndingNow{false};
 
 // Runs on a thread of its own when the console sends the event; the default handler after it
@@ -191,6 +192,10 @@ BOOL WINAPI RemoveAndEnd(DWORD event) {
     EndingNow.store(true);
     if (Armed.load())
       ::DeleteFileW(PreparedPath);
+    if (const HANDLE file = PreparedFile.load(); file != nullptr) {
+      FILE_END_OF_FILE_INFO end{};
+      ::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
+    }
   }
   return FALSE;
 }
@@ -215,8 +220,14 @@ void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
   Armed.store(true);
 }
 
+void TRemoveOnEnd::PrepareToEmpty(const TFile& file) {
+  Disarm();
+  PreparedFile.store(H(file.Handle_));
+}
+
 void TRemoveOnEnd::Disarm() {
   Armed.store(false);
+  PreparedFile.store(nullptr);
 }
 
 bool TRemoveOnEnd::Ending() {

@@ -47,6 +47,7 @@ private:
   friend TFile OpenForReading(const std::filesystem::path& p);
   friend TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
   friend TFile OpenInPlace(const TWriteTarget& target);
+  friend class TRemoveOnEnd;
   static constexpr std::intptr_t kNone = -1;
   explicit TFile(std::intptr_t handle) : Handle_(handle) {}
   std::intptr_t Handle_ = kNone;
@@ -69,7 +70,8 @@ struct TWriteTarget {
 TWriteTarget FindWriteTarget(const std::filesystem::path& p);
 
 // A file that did not exist before, created for writing and open to no one the target is not
-// (the owner alone when there is no target); nameTaken tells a name in use from a refusal.
+// (the owner alone when there is no target); nameTaken tells a name in use from a refusal. It is
+// refused too where it cannot have the target's owner and group.
 TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
 
 // The existing target, emptied and open for writing from its start; every name of it stays.
@@ -99,7 +101,10 @@ public:
   TRemoveOnEnd& operator=(const TRemoveOnEnd&) = delete;
   // The file to delete from now on, in place of any before.
   void Prepare(const std::filesystem::path& p);
-  // Nothing to delete any more.
+  // The open file to empty from now on instead: one rewritten in place, which would be left half
+  // written; empty, it holds nothing that could pass for a result.
+  void PrepareToEmpty(const TFile& file);
+  // Nothing to delete or empty any more.
   void Disarm();
   // Whether the program is ending on such a signal: its files are no longer to be touched.
   static bool Ending();

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <iostream>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -424,7 +425,8 @@ std::string BufferManyLines() {
 enum class TLink { None, Hard, Symbolic };
 enum class TLeft {
   Untouched, // the old bytes
-  Result,    // the buffered lines
+  Replaced,  // the buffered lines, in a new file that took the old one's place
+  InPlace,   // the buffered lines, in the old file rewritten
   Nothing,   // no file at the path
   Emptied,   // an empty file: its folder let it be neither replaced nor removed
 };
@@ -434,29 +436,32 @@ struct WriteFailureCase {
   mode_t FileMode;   // 0: no file before
   mode_t FolderMode; // of the folder that holds the file (a link's target's for a symlink)
   TLink Link;
-  bool FullDisk; // a file-size limit below the output
+  bool FullDisk;  // a file-size limit below the output
+  bool RootsFile; // the file is root's, not the writing user's
   bool Written;
   TLeft Left;
 };
 
 // clang-format off
 constexpr WriteFailureCase kWriteFailures[] = {
-    {"no file before",                   0,     0777, TLink::None,     false, true,  TLeft::Result},
-    {"no file, the folder refuses",      0,     0555, TLink::None,     false, false, TLeft::Nothing},
-    {"a writable file",                  0666,  0777, TLink::None,     false, true,  TLeft::Result},
-    {"a read-only file",                 0444,  0777, TLink::None,     false, false, TLeft::Untouched},
-    {"read-only, the folder refuses",    0444,  0555, TLink::None,     false, false, TLeft::Untouched},
-    {"the folder refuses a new file",    0666,  0555, TLink::None,     false, true,  TLeft::Result},
-    {"a full disk",                      0666,  0777, TLink::None,     true,  false, TLeft::Nothing},
-    {"a full disk, no file before",      0,     0777, TLink::None,     true,  false, TLeft::Nothing},
-    {"a full disk, the folder refuses",  0666,  0555, TLink::None,     true,  false, TLeft::Emptied},
-    {"a hard link",                      0666,  0777, TLink::Hard,     false, true,  TLeft::Result},
-    {"a hard link, read-only",           0444,  0777, TLink::Hard,     false, false, TLeft::Untouched},
-    {"a hard link, a full disk",         0666,  0777, TLink::Hard,     true,  false, TLeft::Nothing},
-    {"a symlink",                        0666,  0777, TLink::Symbolic, false, true,  TLeft::Result},
-    {"a symlink, read-only",             0444,  0777, TLink::Symbolic, false, false, TLeft::Untouched},
-    {"a symlink, a full disk",           0666,  0777, TLink::Symbolic, true,  false, TLeft::Nothing},
-    {"a symlink, the folder refuses",    0666,  0555, TLink::Symbolic, false, true,  TLeft::Result},
+    {"no file before",                   0,     0777,  TLink::None,      false,  false,  true,  TLeft::Replaced},
+    {"no file, the folder refuses",      0,     0555,  TLink::None,      false,  false,  false, TLeft::Nothing},
+    {"a writable file",                  0666,  0777,  TLink::None,      false,  false,  true,  TLeft::Replaced},
+    {"a read-only file",                 0444,  0777,  TLink::None,      false,  false,  false, TLeft::Untouched},
+    {"read-only, the folder refuses",    0444,  0555,  TLink::None,      false,  false,  false, TLeft::Untouched},
+    {"the folder refuses a new file",    0666,  0555,  TLink::None,      false,  false,  true,  TLeft::InPlace},
+    {"a full disk",                      0666,  0777,  TLink::None,      true,   false,  false, TLeft::Nothing},
+    {"a full disk, no file before",      0,     0777,  TLink::None,      true,   false,  false, TLeft::Nothing},
+    {"a full disk, the folder refuses",  0666,  0555,  TLink::None,      true,   false,  false, TLeft::Emptied},
+    {"a hard link",                      0666,  0777,  TLink::Hard,      false,  false,  true,  TLeft::InPlace},
+    {"a hard link, read-only",           0444,  0777,  TLink::Hard,      false,  false,  false, TLeft::Untouched},
+    {"a hard link, a full disk",         0666,  0777,  TLink::Hard,      true,   false,  false, TLeft::Nothing},
+    {"a symlink",                        0666,  0777,  TLink::Symbolic,  false,  false,  true,  TLeft::Replaced},
+    {"a symlink, read-only",             0444,  0777,  TLink::Symbolic,  false,  false,  false, TLeft::Untouched},
+    {"a symlink, a full disk",           0666,  0777,  TLink::Symbolic,  true,   false,  false, TLeft::Nothing},
+    {"a symlink, the folder refuses",    0666,  0555,  TLink::Symbolic,  false,  false,  true,  TLeft::InPlace},
+    {"root's file",                      0666,  0777,  TLink::None,      false,  true,   true,  TLeft::InPlace},
+    {"root's file, a full disk",         0666,  0777,  TLink::None,      true,   true,   false, TLeft::Nothing},
 };
 // clang-format on
 
@@ -475,7 +480,15 @@ TEST(WriteExchangeFile, WhatEachFailureLeaves) {
     if (c.FileMode != 0) {
       WriteBytes(file, kOld);
       ASSERT_EQ(::chmod(file.c_str(), c.FileMode), 0);
+      if (::getuid() == 0 && !c.RootsFile) {
+        ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+      }
     }
+    if (c.RootsFile && ::getuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.Name << ": the file of another user needs root\n";
+      continue;
+    }
+    const struct stat before = StatOf(file);
     if (c.Link == TLink::Hard) {
       ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
     }
@@ -501,10 +514,18 @@ TEST(WriteExchangeFile, WhatEachFailureLeaves) {
       EXPECT_EQ(ReadBytes(file), kOld);
       EXPECT_EQ(StatOf(file).st_mode & 07777, c.FileMode);
       break;
-    case TLeft::Result:
+    case TLeft::Replaced:
+    case TLeft::InPlace: {
       EXPECT_EQ(ReadBytes(path), result);
-      EXPECT_EQ(StatOf(file).st_mode & 07777, c.FileMode != 0 ? c.FileMode : 0644);
+      const struct stat after = StatOf(file);
+      EXPECT_EQ(after.st_mode & 07777, c.FileMode != 0 ? c.FileMode : 0644);
+      if (c.FileMode != 0) {
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.Left == TLeft::InPlace);
+      }
       break;
+    }
     case TLeft::Nothing:
       EXPECT_FALSE(there);
       break;
@@ -518,11 +539,11 @@ TEST(WriteExchangeFile, WhatEachFailureLeaves) {
     }
     if (c.Link == TLink::Hard) {
       // Rewritten in place: every name holds what the file holds, or nothing half written.
-      const std::string want = c.Left == TLeft::Result      ? result
+      const std::string want = c.Left == TLeft::InPlace     ? result
                                : c.Left == TLeft::Untouched ? std::string(kOld)
                                                             : std::string();
       EXPECT_EQ(ReadBytes(other), want);
-      if (c.Left == TLeft::Result) {
+      if (c.Left == TLeft::InPlace) {
         EXPECT_EQ(StatOf(other).st_ino, StatOf(path).st_ino);
       }
     }
@@ -640,33 +661,39 @@ void CountSignal(int) {
 }
 
 // A signal that ends the program during the write takes the new file with it: the old file stays
-// and nothing is left beside it. A signal the program ignores or handles itself changes nothing.
+// and nothing is left beside it; a file being rewritten in place is emptied, never left half
+// written. A signal the program ignores or handles itself changes nothing.
 TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
   enum class TBefore { Default, Ignored, Handled };
   struct Case {
     int Signal;
     TBefore Before;
+    bool InPlace = false; // a file with a second name, rewritten in place: it is emptied
   };
-  const Case cases[] = {{SIGTERM, TBefore::Default},
-                        {SIGINT, TBefore::Default},
-                        {SIGHUP, TBefore::Default},
-                        {SIGTERM, TBefore::Ignored},
-                        {SIGINT, TBefore::Handled}};
+  const Case cases[] = {{SIGTERM, TBefore::Default},     {SIGINT, TBefore::Default},
+                        {SIGHUP, TBefore::Default},      {SIGTERM, TBefore::Ignored},
+                        {SIGINT, TBefore::Handled},      {SIGTERM, TBefore::Default, true},
+                        {SIGHUP, TBefore::Default, true}};
   for (const auto& c : cases) {
     constexpr const char* kBefore[] = {"by default", "ignored", "handled by the program"};
     SCOPED_TRACE(testing::Message()
-                 << strsignal(c.Signal) << ", " << kBefore[static_cast<int>(c.Before)]);
+                 << strsignal(c.Signal) << ", " << kBefore[static_cast<int>(c.Before)]
+                 << (c.InPlace ? ", in place" : ""));
     TTempDir dir;
     const std::string path = dir.File("JWC_TEMP.TXT");
-    ReadCircles(path);
+    // In place, past the first block of text, which goes to the file.
+    ReadCircles(path, c.InPlace ? 100000 : 1000);
     const std::string old = ReadBytes(path);
+    if (c.InPlace) {
+      ASSERT_EQ(::link(path.c_str(), dir.File("other").c_str()), 0);
+    }
     const int ended = InChild(
         [&] {
           if (c.Before != TBefore::Default)
             std::signal(c.Signal, c.Before == TBefore::Ignored ? SIG_IGN : CountSignal);
           int captions = 0;
           TAtCaption raise([&] {
-            if (++captions == 3)
+            if (++captions == (c.InPlace ? 900 : 3))
               std::raise(c.Signal);
           });
           SetThreadCount(1);
@@ -676,10 +703,14 @@ TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
         false);
     if (c.Before == TBefore::Default) {
       EXPECT_EQ(ended, 128 + c.Signal);
-      EXPECT_EQ(ReadBytes(path), old);
+      EXPECT_EQ(ReadBytes(path), c.InPlace ? std::string() : old);
     } else {
       EXPECT_EQ(ended, 1);
       EXPECT_NE(ReadBytes(path), old);
+    }
+    if (c.InPlace) {
+      EXPECT_EQ(ReadBytes(dir.File("other")), ReadBytes(path));
+      std::filesystem::remove(dir.File("other"));
     }
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
     FreeDrawing();
