@@ -180,59 +180,13 @@ void PutZFlags(TEmitter& e, std::int32_t flags) {
 
 TEmitter ModelEmitter() {
   TEmitter e;
-  e.LayerGroup = CurLayerGroup;
-  e.Layer = CurLayer;
-  e.LineColor = CurLineColor;
-  e.LineType = CurLineType;
-  e.LineWidth = CurLineWidth;
-  e.TextKind = CurTextKind;
-  e.TextColor = CurTextColor;
-  e.TextCc = CurTextCc;
-  e.PointColor = CurPointColor;
-  e.RgbColor = CurRgbColor;
-  e.TextWidth = CurTextWidth;
-  e.TextHeight = CurTextHeight;
-  e.TextSpacing = CurTextSpacing;
-  e.FontName = CurFontName;
-  e.FreshLayerGroup = FreshLayerGroup;
-  e.FreshLayer = FreshLayer;
-  e.FreshLineColor = FreshLineColor;
-  e.FreshLineType = FreshLineType;
-  e.FreshLineWidth = FreshLineWidth;
-  e.FreshTextKind = FreshTextKind;
-  e.FreshTextCc = FreshTextCc;
-  e.FreshFontName = FreshFontName;
-  e.FreshPointColor = FreshPointColor;
-  e.FreshRgbColor = FreshRgbColor;
+  ForEachStateField([&](auto field, const auto& variable) { e.*field = variable; });
   e.Out = &OutLines;
   return e;
 }
 
 void KeepEmitter(const TEmitter& e) {
-  CurLayerGroup = e.LayerGroup;
-  CurLayer = e.Layer;
-  CurLineColor = e.LineColor;
-  CurLineType = e.LineType;
-  CurLineWidth = e.LineWidth;
-  CurTextKind = e.TextKind;
-  CurTextColor = e.TextColor;
-  CurTextCc = e.TextCc;
-  CurPointColor = e.PointColor;
-  CurRgbColor = e.RgbColor;
-  CurTextWidth = e.TextWidth;
-  CurTextHeight = e.TextHeight;
-  CurTextSpacing = e.TextSpacing;
-  CurFontName = e.FontName;
-  FreshLayerGroup = e.FreshLayerGroup;
-  FreshLayer = e.FreshLayer;
-  FreshLineColor = e.FreshLineColor;
-  FreshLineType = e.FreshLineType;
-  FreshLineWidth = e.FreshLineWidth;
-  FreshTextKind = e.FreshTextKind;
-  FreshTextCc = e.FreshTextCc;
-  FreshFontName = e.FreshFontName;
-  FreshPointColor = e.FreshPointColor;
-  FreshRgbColor = e.FreshRgbColor;
+  ForEachStateField([&](auto field, auto& variable) { variable = e.*field; });
   OutCount = OutLines.Count();
 }
 

@@ -45,41 +45,36 @@ bool IsLayerNumber(std::int32_t n) {
 }
 
 // lg and ly, the start of every entity.
-void PutPlace(TEmitter& e, const TJwwEntAttr& a, std::int32_t newLayerGroup,
-              std::int32_t newLayer) {
-  PutLayerGroup(e, IsLayerNumber(newLayerGroup) ? newLayerGroup : a.LayerGroup);
-  PutLayer(e, IsLayerNumber(newLayer) ? newLayer : a.Layer);
+void PutPlace(TEmitter& e, const TJwwEntAttr& a, const TOverrides& o) {
+  PutLayerGroup(e, IsLayerNumber(o.LayerGroup) ? o.LayerGroup : a.LayerGroup);
+  PutLayer(e, IsLayerNumber(o.Layer) ? o.Layer : a.Layer);
 }
 
 // lg, ly, lc, lt and lw of the line-drawn kinds; the dimension takes lc, lt, lw from its line.
 void PutLineAttrs(TEmitter& e, const TJwwEntAttr& place, const TJwwEntAttr& line,
-                  std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-                  std::int32_t newLineType, std::int32_t newLineWidth) {
-  PutPlace(e, place, newLayerGroup, newLayer);
-  PutLineColor(e, Pick(newColor, line.Color), 0);
-  PutLineType(e, Pick(newLineType, line.LineType), 0);
-  PutLineWidth(e, Pick(newLineWidth, line.LineWidth));
+                  const TOverrides& o) {
+  PutPlace(e, place, o);
+  PutLineColor(e, Pick(o.LineColor, line.Color), 0);
+  PutLineType(e, Pick(o.LineType, line.LineType), 0);
+  PutLineWidth(e, Pick(o.LineWidth, line.LineWidth));
 }
 
 // cn, cc and the font of a text or of a dimension's text.
-void PutTextAttrs(TEmitter& e, const TJwwEntText& t, std::int32_t newTextColor,
-                  std::int32_t newTextCc) {
-  if (newTextColor == kKeep)
+void PutTextAttrs(TEmitter& e, const TJwwEntText& t, const TOverrides& o) {
+  if (o.TextColor == kKeep)
     PutTextKind(e, t.TextKind, t.Color, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
   else
-    PutTextKind(e, 0, newTextColor, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
-  PutTextCc(e, Pick(newTextCc, t.TextCc));
+    PutTextKind(e, 0, o.TextColor, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
+  PutTextCc(e, Pick(o.TextCc, t.TextCc));
   PutFontName(e, t.FontName);
 }
 
 // lg, ly and the colour step of the solids: colour 10 goes out with its RGB value.
-void PutSolidAttrs(TEmitter& e, const TJwwEntAttr& a, std::int32_t rgbColor,
-                   std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-                   std::int32_t newRgbColor) {
-  PutPlace(e, a, newLayerGroup, newLayer);
-  const std::int32_t colour = Pick(newColor, a.Color);
+void PutSolidAttrs(TEmitter& e, const TJwwEntAttr& a, std::int32_t rgbColor, const TOverrides& o) {
+  PutPlace(e, a, o);
+  const std::int32_t colour = Pick(o.LineColor, a.Color);
   if (colour == kRgbLineColor)
-    PutRgbColor(e, newColor == kKeep ? rgbColor : newRgbColor);
+    PutRgbColor(e, o.LineColor == kKeep ? rgbColor : o.RgbColor);
   else
     PutLineColor(e, colour, 0);
 }
@@ -101,11 +96,12 @@ void SetEscapeProbe(TEscapeProbe probe) {
 
 namespace {
 
-void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
-                  std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-                  std::int32_t newLineType, std::int32_t newLineWidth) {
-  const TJwwEntLine& ln = At(Lines, index);
-  PutLineAttrs(e, ln, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+// The per-kind writers: the entity n of the kind's array at position i of the order list, with
+// the overrides that concern its kind.
+void WriteEnt(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
+              std::int32_t& openPlGroup, const TOverrides& o) {
+  const TJwwEntLine& ln = At(Lines, n);
+  PutLineAttrs(e, ln, ln, o);
   if (ln.PlGroup > 0 && ln.PlGroup != openPlGroup) {
     PutPlStart(e);
     openPlGroup = ln.PlGroup;
@@ -114,7 +110,7 @@ void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int
   if (Drawing(e))
     PutLineCoords(e, ln.X1, ln.Y1, ln.X2, ln.Y2);
 
-  const std::int32_t next = entPos + 1;
+  const std::int32_t next = i + 1;
   const bool staysOpen = next < EntCount && At(EntList, next).Kind == kKindLine &&
                          openPlGroup > 0 &&
                          At(Lines, At(EntList, next).Index).PlGroup == openPlGroup;
@@ -125,134 +121,145 @@ void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int
   openPlGroup = 0;
 }
 
-void WriteCircleEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
-                    std::int32_t newLineWidth) {
-  const TJwwEntCircle& c = At(Circles, index);
-  PutLineAttrs(e, c, c, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+void WriteEnt(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntCircle& c = At(Circles, n);
+  PutLineAttrs(e, c, c, o);
   PutZFlags(e, c.ZFlags);
   if (Drawing(e))
     PutCircle(e, c.Cx, c.Cy, c.R);
 }
 
-void WriteArcEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                 std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
-  const TJwwEntArc& a = At(Arcs, index);
-  PutLineAttrs(e, a, a, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+void WriteEnt(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntArc& a = At(Arcs, n);
+  PutLineAttrs(e, a, a, o);
   PutZFlags(e, a.ZFlags);
   if (Drawing(e))
     PutArc(e, a.Cx, a.Cy, a.R, a.StartAngle, a.EndAngle, a.Flatness, a.Tilt);
 }
 
-void WriteTextEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                  std::int32_t newLayer, std::int32_t newTextColor, std::int32_t newTextCc) {
-  const TJwwEntText& t = At(Texts, index);
-  PutPlace(e, t, newLayerGroup, newLayer);
-  PutTextAttrs(e, t, newTextColor, newTextCc);
+void WriteEnt(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntText& t = At(Texts, n);
+  PutPlace(e, t, o);
+  PutTextAttrs(e, t, o);
   PutZFlags(e, t.ZFlags);
   if (Drawing(e))
     PutText(e, t.TextType, t.Text, t.X, t.Y, t.Dx, t.Dy);
 }
 
-void WritePointEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                   std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineWidth) {
-  const TJwwEntPoint& p = At(Points, index);
-  PutPlace(e, p, newLayerGroup, newLayer);
-  PutPointColor(e, Pick(newColor, p.Color), 0);
-  PutLineWidth(e, Pick(newLineWidth, p.LineWidth));
+void WriteEnt(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntPoint& p = At(Points, n);
+  PutPlace(e, p, o);
+  PutPointColor(e, Pick(o.LineColor, p.Color), 0);
+  PutLineWidth(e, Pick(o.LineWidth, p.LineWidth));
   PutZFlags(e, p.ZFlags);
   if (Drawing(e))
     PutPoint(e, p.X, p.Y);
 }
 
-void WriteMarkerEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineWidth) {
-  const TJwwEntMarker& m = At(Markers, index);
-  PutPlace(e, m, newLayerGroup, newLayer);
-  PutPointColor(e, Pick(newColor, m.Color), 0);
-  PutLineWidth(e, Pick(newLineWidth, m.LineWidth));
+void WriteEnt(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntMarker& m = At(Markers, n);
+  PutPlace(e, m, o);
+  PutPointColor(e, Pick(o.LineColor, m.Color), 0);
+  PutLineWidth(e, Pick(o.LineWidth, m.LineWidth));
   PutZFlags(e, m.ZFlags);
   if (Drawing(e))
     PutMarker(e, m.MarkKind, m.X, m.Y, m.Scale, m.Angle);
 }
 
-void WriteDimEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                 std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
-                 std::int32_t newTextColor, std::int32_t newTextCc) {
-  const TJwwEntDim& d = At(Dims, index);
+void WriteEnt(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntDim& d = At(Dims, n);
   const TJwwEntLine& ln = d.DimLine;
   const TJwwEntText& t = d.DimText;
-  PutLineAttrs(e, d, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-  PutTextAttrs(e, t, newTextColor, newTextCc);
+  PutLineAttrs(e, d, ln, o);
+  PutTextAttrs(e, t, o);
   PutZFlags(e, d.ZFlags);
   if (Drawing(e))
     PutDim(e, t.Text, ln.X1, ln.Y1, ln.X2, ln.Y2, t.X, t.Y, t.Dx, t.Dy);
 }
 
-void WriteSolid2Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor,
-                    std::int32_t newLineWidth) {
-  const TJwwEntSolid2& s = At(Solids2, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutLineWidth(e, Pick(newLineWidth, s.LineWidth));
+void WriteEnt(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::int32_t&,
+              const TOverrides&) {} // blocks are kept, never written
+
+void WriteEnt(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSolid2& s = At(Solids2, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
+  PutLineWidth(e, Pick(o.LineWidth, s.LineWidth));
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSolid2(e, s.X1, s.Y1, s.X2, s.Y2);
 }
 
-void WriteSolid3Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSolid3& s = At(Solids3, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSolid3& s = At(Solids3, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSolid3(e, s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3);
 }
 
-void WriteSolid4Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSolid4& s = At(Solids4, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSolid4& s = At(Solids4, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSolid4(e, s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3, s.X4, s.Y4);
 }
 
-void WriteScEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSc& s = At(Scs, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSc& s = At(Scs, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSc(e, s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
 }
 
-void WriteSeEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  const TJwwEntSe& s = At(Ses, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutLineWidth(e, Pick(newLineWidth, s.LineWidth));
+void WriteEnt(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSe& s = At(Ses, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
+  PutLineWidth(e, Pick(o.LineWidth, s.LineWidth));
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSe(e, s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
 }
 
-void WriteSoEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSo& s = At(Sos, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSo& s = At(Sos, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSo(e, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
 }
 
-void WriteSgEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSg& s = At(Sgs, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSg& s = At(Sgs, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSg(e, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
+}
+
+// A per-kind writer of the public interface: on the model's state, with the overrides by name.
+template <std::int32_t Kind>
+void WriteOnModel(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
+                  const TOverrides& o) {
+  WriteEnt(TKindTag<Kind>{}, TModelEmitter().Get(), index, entPos, openPlGroup, o);
+}
+template <std::int32_t Kind> void WriteOnModel(std::int32_t index, const TOverrides& o) {
+  std::int32_t noPolyline = 0;
+  WriteOnModel<Kind>(index, 0, noPolyline, o);
 }
 
 } // namespace
@@ -260,143 +267,122 @@ void WriteSgEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std
 void WriteLineEnt(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
                   std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
                   std::int32_t newLineType, std::int32_t newLineWidth) {
-  WriteLineEnt(TModelEmitter().Get(), index, entPos, openPlGroup, newLayerGroup, newLayer, newColor,
-               newLineType, newLineWidth);
+  WriteOnModel<kKindLine>(index, entPos, openPlGroup,
+                          {.LayerGroup = newLayerGroup,
+                           .Layer = newLayer,
+                           .LineColor = newColor,
+                           .LineType = newLineType,
+                           .LineWidth = newLineWidth});
 }
 
 void WriteCircleEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
-  WriteCircleEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
-                 newLineWidth);
+  WriteOnModel<kKindCircle>(index, {.LayerGroup = newLayerGroup,
+                                    .Layer = newLayer,
+                                    .LineColor = newColor,
+                                    .LineType = newLineType,
+                                    .LineWidth = newLineWidth});
 }
 
 void WriteArcEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
-  WriteArcEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
-              newLineWidth);
+  WriteOnModel<kKindArc>(index, {.LayerGroup = newLayerGroup,
+                                 .Layer = newLayer,
+                                 .LineColor = newColor,
+                                 .LineType = newLineType,
+                                 .LineWidth = newLineWidth});
 }
 
 void WriteTextEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                   std::int32_t newTextColor, std::int32_t newTextCc) {
-  WriteTextEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newTextColor, newTextCc);
+  WriteOnModel<kKindText>(index, {.LayerGroup = newLayerGroup,
+                                  .Layer = newLayer,
+                                  .TextColor = newTextColor,
+                                  .TextCc = newTextCc});
 }
 
 void WritePointEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                    std::int32_t newColor, std::int32_t newLineWidth) {
-  WritePointEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineWidth);
+  WriteOnModel<kKindPoint>(index, {.LayerGroup = newLayerGroup,
+                                   .Layer = newLayer,
+                                   .LineColor = newColor,
+                                   .LineWidth = newLineWidth});
 }
 
 void WriteMarkerEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newLineWidth) {
-  WriteMarkerEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineWidth);
+  WriteOnModel<kKindMarker>(index, {.LayerGroup = newLayerGroup,
+                                    .Layer = newLayer,
+                                    .LineColor = newColor,
+                                    .LineWidth = newLineWidth});
 }
 
 void WriteDimEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
                  std::int32_t newTextColor, std::int32_t newTextCc) {
-  WriteDimEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
-              newLineWidth, newTextColor, newTextCc);
+  WriteOnModel<kKindDim>(index, {.LayerGroup = newLayerGroup,
+                                 .Layer = newLayer,
+                                 .LineColor = newColor,
+                                 .LineType = newLineType,
+                                 .LineWidth = newLineWidth,
+                                 .TextColor = newTextColor,
+                                 .TextCc = newTextCc});
 }
 
 void WriteSolid2Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  WriteSolid2Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor,
-                 newLineWidth);
+  WriteOnModel<kKindSolid2>(index, {.LayerGroup = newLayerGroup,
+                                    .Layer = newLayer,
+                                    .LineColor = newColor,
+                                    .LineWidth = newLineWidth,
+                                    .RgbColor = newRgbColor});
+}
+
+// The solids without a line width of their own.
+template <std::int32_t Kind>
+void WriteSolidOnModel(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                       std::int32_t newColor, std::int32_t newRgbColor) {
+  WriteOnModel<Kind>(index, {.LayerGroup = newLayerGroup,
+                             .Layer = newLayer,
+                             .LineColor = newColor,
+                             .RgbColor = newRgbColor});
 }
 
 void WriteSolid3Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSolid3Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSolid3>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSolid4Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSolid4Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSolid4>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteScEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteScEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSc>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSeEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  WriteSeEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor,
-             newLineWidth);
+  WriteOnModel<kKindSe>(index, {.LayerGroup = newLayerGroup,
+                                .Layer = newLayer,
+                                .LineColor = newColor,
+                                .LineWidth = newLineWidth,
+                                .RgbColor = newRgbColor});
 }
 
 void WriteSoEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSoEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSo>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSgEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSgEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSg>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 namespace {
-
-// The per-kind writer of each kind of the kind table, with the overrides that concern it.
-void WriteOne(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
-              std::int32_t& openPlGroup, const TOverrides& o) {
-  WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteTextEnt(e, n, o.LayerGroup, o.Layer, o.TextColor, o.TextCc);
-}
-void WriteOne(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WritePointEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth, o.TextColor,
-              o.TextCc);
-}
-void WriteOne(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::int32_t&,
-              const TOverrides&) {} // blocks are kept, never written
-void WriteOne(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteScEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
 
 // The entity at position i of the order list through the writer of its kind.
 void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TOverrides& o) {
@@ -404,7 +390,7 @@ void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TO
   // Kind 0 (taken out) and unknown codes match no kind of the table and are skipped.
   ForEachKind([&](auto kind, const auto&, const std::int32_t&) {
     if (ref.Kind == kind)
-      WriteOne(kind, e, ref.Index, i, openPlGroup, o);
+      WriteEnt(kind, e, ref.Index, i, openPlGroup, o);
   });
 }
 

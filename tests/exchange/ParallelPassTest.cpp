@@ -113,32 +113,40 @@ TEST_F(ParallelPass, EscapeAtAnyCheckGivesTheBytesOfOneThread) {
   }
 }
 
+// Another value of a field of the writer's state: different, for a real even in its bits only.
+std::int32_t Other(std::int32_t v) {
+  return v + 1;
+}
+double Other(double v) {
+  return -v;
+}
+std::string Other(const std::string& v) {
+  return v + "f";
+}
+bool Other(bool v) {
+  return !v;
+}
+
 // A piece's guessed start is taken only when it is the same state: a field left out of the
-// comparison would let a wrong guess through.
-TEST(EmitterState, EveryFieldCountsInTheComparison) {
-  using TChange = void (*)(TEmitter&);
-  constexpr TChange kChanges[] = {
-      [](TEmitter& e) { e.LayerGroup = 1; },          [](TEmitter& e) { e.Layer = 1; },
-      [](TEmitter& e) { e.LineColor = 1; },           [](TEmitter& e) { e.LineType = 1; },
-      [](TEmitter& e) { e.LineWidth = 1; },           [](TEmitter& e) { e.TextKind = 1; },
-      [](TEmitter& e) { e.TextColor = 1; },           [](TEmitter& e) { e.TextCc = 1; },
-      [](TEmitter& e) { e.PointColor = 1; },          [](TEmitter& e) { e.RgbColor = 1; },
-      [](TEmitter& e) { e.TextWidth = -0.0; },        [](TEmitter& e) { e.TextHeight = 1; },
-      [](TEmitter& e) { e.TextSpacing = 1; },         [](TEmitter& e) { e.FontName = "f"; },
-      [](TEmitter& e) { e.FreshLayerGroup = false; }, [](TEmitter& e) { e.FreshLayer = false; },
-      [](TEmitter& e) { e.FreshLineColor = false; },  [](TEmitter& e) { e.FreshLineType = false; },
-      [](TEmitter& e) { e.FreshLineWidth = false; },  [](TEmitter& e) { e.FreshTextKind = false; },
-      [](TEmitter& e) { e.FreshTextCc = false; },     [](TEmitter& e) { e.FreshFontName = false; },
-      [](TEmitter& e) { e.FreshPointColor = false; }, [](TEmitter& e) { e.FreshRgbColor = false; },
-  };
+// comparison would let a wrong guess through; one left out of the snapshot or the restore would
+// lose the model's state between calls.
+TEST(EmitterState, EveryFieldCountsInTheComparisonTheSnapshotAndTheRestore) {
   const TEmitter base;
   EXPECT_TRUE(base.SameStateAs(base));
-  for (std::size_t i = 0; i < std::size(kChanges); ++i) {
-    SCOPED_TRACE(i);
+  int fields = 0;
+  ForEachStateField([&](auto field, auto& variable) {
+    SCOPED_TRACE(fields++);
     TEmitter changed = base;
-    kChanges[i](changed);
+    changed.*field = Other(base.*field);
     EXPECT_FALSE(base.SameStateAs(changed));
-  }
+    ResetOutputState();
+    EXPECT_TRUE(ModelEmitter().SameStateAs(base));
+    variable = changed.*field;
+    EXPECT_TRUE(ModelEmitter().SameStateAs(changed));
+    KeepEmitter(base);
+    EXPECT_TRUE(ModelEmitter().SameStateAs(base));
+  });
+  EXPECT_EQ(fields, 24);
 }
 
 // The pass written into the file as it goes against the pass into the buffer, then the buffer into
