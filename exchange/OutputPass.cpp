@@ -396,6 +396,14 @@ void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TO
 
 // Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.
 constexpr std::int32_t kMinPieceEntries = 2000;
+// Most entries of a piece: the pieces between formatted and written stay few megabytes.
+constexpr std::int32_t kMaxPieceEntries = 16384;
+// Pieces per thread: a few, so that one slow piece does not hold the others up and writing starts
+// early.
+constexpr std::int32_t kPiecesPerThread = 8;
+// Entries worth a thread of the pass of their own: with fewer, starting it costs more than it
+// saves.
+constexpr std::int64_t kEntriesPerThread = 60000;
 
 // Entries before a piece over which its starting state is guessed.
 constexpr std::int32_t kGuessEntries = 1000;
@@ -424,50 +432,20 @@ void Follow(TPassState& s, std::int32_t from, std::int32_t to, const TOverrides&
     WriteEntry(s.E, i, s.OpenPlGroup, o);
 }
 
-// A stretch of the order list, written on some thread from the writer's state at its start.
+// A stretch of the order list and what it sums up to: written from Start, it leaves After.
+// Start is first a guess; once the piece is put, it is the exact state after the piece before.
 struct TPiece {
   std::int32_t Begin = 0, End = 0;
   TPassState Start, After;
+  bool Written = false, Put = false;
   TOutLines Lines;
   std::optional<TFileText> Text;
 };
 
-// Pieces per thread: a few, so that one slow piece does not hold the others up; many when the
-// pieces go to the file in order, so that writing starts early and few wait in memory.
-std::int32_t PieceEntries(std::int32_t count, std::int32_t threads, std::int32_t perThread) {
+std::int32_t PieceEntries(std::int32_t count, std::int32_t threads) {
   if (const std::int32_t fixed = FixedPieceEntries.load(std::memory_order_relaxed); fixed > 0)
     return fixed;
-  return std::max(kMinPieceEntries, count / (perThread * threads) + 1);
-}
-
-// The pieces with the exact state at the start of each. The states are first guessed side by
-// side, each by following the entries just before its piece, where nearly every attribute is set
-// again; then, in order, each guess is checked against the state after the piece before, and a
-// wrong one is replaced and its piece followed again.
-std::vector<TPiece> PlanPieces(const TEmitter& start, const TOverrides& o, std::int32_t threads,
-                               std::int32_t pieceEntries) {
-  const std::int32_t count = EntCount;
-  std::vector<TPiece> pieces(static_cast<std::size_t>((count + pieceEntries - 1) / pieceEntries));
-  const TPassState first{start, 0};
-  const std::int32_t guessEntries = std::min(kGuessEntries, pieceEntries);
-  RunParallel(threads, static_cast<std::int32_t>(pieces.size()), [&](std::int32_t k) {
-    TPiece& p = pieces[static_cast<std::size_t>(k)];
-    p.Begin = k * pieceEntries;
-    p.End = std::min(count, p.Begin + pieceEntries);
-    p.Start = first;
-    Follow(p.Start, std::max(0, p.Begin - guessEntries), p.Begin, o);
-    p.After = p.Start;
-    Follow(p.After, p.Begin, p.End, o);
-  });
-  for (std::size_t k = 1; k < pieces.size(); ++k) {
-    TPiece& p = pieces[k];
-    if (p.Start == pieces[k - 1].After)
-      continue;
-    p.Start = pieces[k - 1].After;
-    p.After = p.Start;
-    Follow(p.After, p.Begin, p.End, o);
-  }
-  return pieces;
+  return std::clamp(count / (kPiecesPerThread * threads) + 1, kMinPieceEntries, kMaxPieceEntries);
 }
 
 // Where one pass puts its lines: the output buffer, or a sink that takes text in the file's form,
@@ -491,27 +469,38 @@ public:
     if (Sink_ != nullptr && Text_->NearlyFull())
       Flush();
   }
-  // A piece written on any thread into lines or text of its own.
+  // A piece written from its start on any thread, into lines or text of its own; its After
+  // becomes the state at its end.
   void WritePiece(TPiece& p, const TOverrides& o, bool joining = false) const {
-    TEmitter e = p.Start.E;
-    e.Out = Sink_ != nullptr ? nullptr : &p.Lines;
-    if (Sink_ != nullptr)
-      e.Text = &p.Text.emplace(kPieceBlockBytes, joining);
-    std::int32_t openPlGroup = p.Start.OpenPlGroup;
-    for (std::int32_t i = p.Begin; i < p.End; ++i)
-      WriteEntry(e, i, openPlGroup, o);
-  }
-  // The piece behind everything before it.
-  void PutPiece(TPiece& p, const TOverrides& o) {
+    p.After = p.Start;
+    TEmitter& e = p.After.E;
+    e.Out = nullptr;
+    e.Text = nullptr;
     if (Sink_ == nullptr) {
+      p.Lines.Clear();
+      e.Out = &p.Lines;
+    } else {
+      e.Text = &p.Text.emplace(kPieceBlockBytes, joining);
+    }
+    for (std::int32_t i = p.Begin; i < p.End; ++i)
+      WriteEntry(e, i, p.After.OpenPlGroup, o);
+    e.Out = nullptr;
+    e.Text = nullptr;
+  }
+  // The piece behind everything before it, written again first when it was written from a wrong
+  // guess.
+  void PutPiece(TPiece& p, const TOverrides& o, bool again) {
+    if (Sink_ == nullptr) {
+      if (again)
+        WritePiece(p, o);
       OutLines.Adopt(std::move(p.Lines));
       return;
     }
     Flush();
     // A piece is written as if its first line began a line; after a line left open by the lines
-    // before it, it is written again, on this thread.
-    if (Text_->Joining())
-      WritePiece(p, o, true);
+    // before it, it is written again.
+    if (again || Text_->Joining())
+      WritePiece(p, o, Text_->Joining());
     Sink_->Put(*p.Text);
     Text_->Follow(*p.Text);
     p.Text.reset();
@@ -559,19 +548,36 @@ bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusContro
   return false;
 }
 
-// The entries in pieces written side by side and taken in order on this thread, which makes the
-// checks of each piece before it takes the piece; true when Escape stopped the pass. e becomes
-// the state after the last entry written, or at the check that stopped the pass.
+// The entries in pieces, each written once, side by side, from a guess of its starting state:
+// the state after the 1,000 entries before it, where nearly every attribute is set again. The
+// pieces are put in order by whichever thread makes the next one ready; there the guess is
+// checked against the state the piece before ends in, and a piece written from a wrong guess is
+// written again from the right one. This thread makes the checks of each piece, in order, before
+// it is put. True when Escape stopped the pass; e becomes the state after the last entry written,
+// or at the check that stopped the pass.
 bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out,
                    std::int32_t threads, std::int32_t pieceEntries) {
-  std::vector<TPiece> pieces = PlanPieces(e, o, threads, pieceEntries);
+  const std::int32_t count = EntCount;
+  std::vector<TPiece> pieces(static_cast<std::size_t>((count + pieceEntries - 1) / pieceEntries));
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    pieces[k].Begin = static_cast<std::int32_t>(k) * pieceEntries;
+    pieces[k].End = std::min(count, pieces[k].Begin + pieceEntries);
+  }
+  const TPassState first{e, 0};
+  const std::int32_t guessEntries = std::min(kGuessEntries, pieceEntries);
   std::int32_t stoppedAt = -1;
   std::size_t stoppedIn = 0;
-  RunInOrder(
+  RunCheckedInOrder(
       threads, static_cast<std::int32_t>(pieces.size()), 2 * threads,
-      [&](std::int32_t k) { out.WritePiece(pieces[static_cast<std::size_t>(k)], o); },
       [&](std::int32_t k) {
         TPiece& p = pieces[static_cast<std::size_t>(k)];
+        p.Start = first;
+        Follow(p.Start, std::max(0, p.Begin - guessEntries), p.Begin, o);
+        out.WritePiece(p, o);
+        p.Written = true;
+      },
+      [&](std::int32_t k) {
+        const TPiece& p = pieces[static_cast<std::size_t>(k)];
         for (std::int32_t i = (p.Begin + kPollEvery - 1) / kPollEvery * kPollEvery; i < p.End;
              i += kPollEvery) {
           if (Stopped(statusControl, i)) {
@@ -580,15 +586,32 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
             return false;
           }
         }
-        out.PutPiece(p, o);
         return true;
+      },
+      [&](std::int32_t k) {
+        TPiece& p = pieces[static_cast<std::size_t>(k)];
+        const TPassState& exact = k == 0 ? first : pieces[static_cast<std::size_t>(k) - 1].After;
+        const bool wrongGuess = !(p.Start == exact);
+        if (wrongGuess)
+          p.Start = exact;
+        out.PutPiece(p, o, wrongGuess);
+        p.Put = true;
       });
   if (stoppedAt < 0) {
     if (!pieces.empty())
       e = pieces.back().After.E;
     return false;
   }
-  TPassState at = pieces[stoppedIn].Start;
+  // The exact state at the check that stopped the pass, through the pieces before, from what each
+  // sums up to where its start was right.
+  TPassState at = first;
+  for (std::size_t k = 0; k < stoppedIn; ++k) {
+    const TPiece& p = pieces[k];
+    if (p.Written && p.Start == at)
+      at = p.After;
+    else
+      Follow(at, p.Begin, p.End, o);
+  }
   Follow(at, pieces[stoppedIn].Begin, stoppedAt, o);
   e = at.E;
   out.Restart();
@@ -600,14 +623,14 @@ void RunPass(const TOverrides& o, TStatusControl* statusControl, TTextSink* sink
   if (BzFlag)
     OutLine("bz");
   const std::int32_t count = EntCount;
-  const std::int32_t threads =
-      count < kMinPieceEntries && FixedPieceEntries.load() == 0 ? 1 : ThreadCount();
+  const std::int32_t threads = count < kMinPieceEntries && FixedPieceEntries.load() == 0
+                                   ? 1
+                                   : ThreadCountFor(count, kEntriesPerThread);
   TModelEmitter model;
   TEmitter& e = model.E;
   TPassOut out(sink);
   if (threads > 1)
-    WriteInPieces(e, o, statusControl, out, threads,
-                  PieceEntries(count, threads, sink != nullptr ? 16 : 4));
+    WriteInPieces(e, o, statusControl, out, threads, PieceEntries(count, threads));
   else
     WriteInOrder(e, o, statusControl, out);
   if (statusControl != nullptr)

@@ -51,16 +51,30 @@ std::int32_t ParseCount(std::string_view text) {
   return n;
 }
 
-} // namespace
-
-std::int32_t ThreadCount() {
+// The count set with SetThreadCount or PIMORO_THREADS, capped; 0 when none is.
+std::int32_t SetCount() {
   if (const std::int32_t fixed = FixedCount.load(std::memory_order_relaxed); fixed > 0)
     return std::min(fixed, kMaxThreads);
   if (const char* env = std::getenv("PIMORO_THREADS"); env != nullptr)
     if (const std::int32_t n = ParseCount(env); n > 0)
       return std::min(n, kMaxThreads);
+  return 0;
+}
+
+} // namespace
+
+std::int32_t ThreadCount() {
+  if (const std::int32_t set = SetCount(); set > 0)
+    return set;
   const auto cores = static_cast<std::int32_t>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, kMaxThreads);
+}
+
+std::int32_t ThreadCountFor(std::int64_t items, std::int64_t perThread) {
+  if (const std::int32_t set = SetCount(); set > 0)
+    return set;
+  const std::int64_t wanted = perThread > 0 ? (items + perThread - 1) / perThread : 1;
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(wanted, 1, ThreadCount()));
 }
 
 void SetThreadCount(std::int32_t count) {

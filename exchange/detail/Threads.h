@@ -17,6 +17,10 @@ inline constexpr std::size_t kParallelMinBytes = 256 * 1024;
 // hardware threads, at most kMaxThreads; a count set with SetThreadCount wins over both.
 std::int32_t ThreadCount();
 
+// The threads for items of work worth perThread items a thread: ThreadCount() when a count is set
+// with SetThreadCount or PIMORO_THREADS, else one per perThread items, from 1 up to ThreadCount().
+std::int32_t ThreadCountFor(std::int64_t items, std::int64_t perThread);
+
 // Fixes the thread count (tests); 0 goes back to the rule of ThreadCount.
 void SetThreadCount(std::int32_t count);
 

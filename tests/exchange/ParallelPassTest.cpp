@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,51 @@ TEST_F(ParallelPass, PiecesOnManyThreadsWriteWhatOneThreadWrites) {
         ASSERT_EQ(got.Lines, want.Lines);
       }
     }
+  }
+}
+
+// Pieces of 1,500 entries, longer than the 1,000 entries a piece's start is guessed from: texts
+// in one font at entities 0, 2,000 and 5,000 and points between them. The guesses of pieces 1
+// and 3 see only points and miss the font, cc and text kind the texts before have set.
+std::string GuessMissesTheTexts() {
+  std::string s;
+  for (int i = 0; i < 6000; ++i)
+    s += i == 0 || i == 2000 || i == 5000
+             ? "cn3\r\ncn\"$font\r\nch 1 2 1 0 \"t" + std::to_string(i) + "\r\n"
+             : "pt " + std::to_string(i) + " 1\r\n";
+  return s;
+}
+
+TEST_F(ParallelPass, AWrongGuessForPieceOneOrALaterPieceIsWrittenAgain) {
+  const std::string bytes = GuessMissesTheTexts();
+  const TPassSeen want = Run(bytes, 1, 0, -1, -1);
+  // One thread writes each font line once: the texts at 2,000 and 5,000 keep the font in force.
+  EXPECT_EQ(std::count(want.Lines.begin(), want.Lines.end(), '$'), 1);
+  for (const std::int32_t threads : {2, 4, 16}) {
+    for (const std::int32_t piece : {1500, 2500}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, pieces of " << piece);
+      const TPassSeen got = Run(bytes, threads, piece, -1, -1);
+      EXPECT_EQ(got.Events, want.Events);
+      EXPECT_EQ(got.State, want.State);
+      ASSERT_EQ(got.Lines, want.Lines);
+    }
+  }
+}
+
+// The buffer after a pass on several threads, which takes each piece's lines over whole, read
+// back line by line across many blocks of 1,000 lines as one thread's is.
+TEST_F(ParallelPass, EveryLineOfTheBufferReadsBackByItsNumber) {
+  const std::string bytes = Drawing();
+  for (const std::int32_t piece : {1, 777, 1000, 1001}) {
+    SCOPED_TRACE(piece);
+    const TPassSeen got = Run(bytes, 4, piece, -1, -1);
+    ASSERT_GT(OutCount, 3000);
+    std::string byNumber;
+    for (std::int32_t i = 0; i < OutCount; ++i) {
+      byNumber.append(OutLines[i]);
+      byNumber += '\n';
+    }
+    ASSERT_EQ(byNumber, got.Lines);
   }
 }
 
