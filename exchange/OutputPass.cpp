@@ -442,6 +442,18 @@ struct TPiece {
   std::optional<TFileText> Text;
 };
 
+// Whether the piece, written from its start, is also what it is from at: the two states agree in
+// every field that its writing looked at or set. If so, at becomes the state after the piece.
+bool Resumes(const TPiece& p, TPassState& at) {
+  const std::uint32_t touched = p.After.E.Touched;
+  if (!p.Written || p.Start.OpenPlGroup != at.OpenPlGroup || !p.Start.E.SameWhere(at.E, touched))
+    return false;
+  at.E.TakeFrom(p.After.E, touched);
+  at.E.Touched = touched;
+  at.OpenPlGroup = p.After.OpenPlGroup;
+  return true;
+}
+
 std::int32_t PieceEntries(std::int32_t count, std::int32_t threads) {
   if (const std::int32_t fixed = FixedPieceEntries.load(std::memory_order_relaxed); fixed > 0)
     return fixed;
@@ -474,6 +486,7 @@ public:
   void WritePiece(TPiece& p, const TOverrides& o, bool joining = false) const {
     p.After = p.Start;
     TEmitter& e = p.After.E;
+    e.Touched = 0;
     e.Out = nullptr;
     e.Text = nullptr;
     if (Sink_ == nullptr) {
@@ -549,12 +562,13 @@ bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusContro
 }
 
 // The entries in pieces, each written once, side by side, from a guess of its starting state:
-// the state after the 1,000 entries before it, where nearly every attribute is set again. The
+// the state after the 1,000 entries before it, where nearly every attribute is set again. What a
+// piece sums up to is that guess, the state after it and the fields its writing touched. The
 // pieces are put in order by whichever thread makes the next one ready; there the guess is
-// checked against the state the piece before ends in, and a piece written from a wrong guess is
-// written again from the right one. This thread makes the checks of each piece, in order, before
-// it is put. True when Escape stopped the pass; e becomes the state after the last entry written,
-// or at the check that stopped the pass.
+// checked against the state the piece before ends in, in the fields touched, and a piece written
+// from a wrong guess is written again from the right one. This thread makes the checks of each
+// piece, in order, before it is put. True when Escape stopped the pass; e becomes the state after
+// the last entry written, or at the check that stopped the pass.
 bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out,
                    std::int32_t threads, std::int32_t pieceEntries) {
   const std::int32_t count = EntCount;
@@ -590,11 +604,13 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
       },
       [&](std::int32_t k) {
         TPiece& p = pieces[static_cast<std::size_t>(k)];
-        const TPassState& exact = k == 0 ? first : pieces[static_cast<std::size_t>(k) - 1].After;
-        const bool wrongGuess = !(p.Start == exact);
-        if (wrongGuess)
-          p.Start = exact;
-        out.PutPiece(p, o, wrongGuess);
+        const TPassState& before = k == 0 ? first : pieces[static_cast<std::size_t>(k) - 1].After;
+        TPassState after = before;
+        const bool again = !Resumes(p, after);
+        p.Start = before;
+        if (!again)
+          p.After = std::move(after);
+        out.PutPiece(p, o, again);
         p.Put = true;
       });
   if (stoppedAt < 0) {
@@ -605,13 +621,9 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
   // The exact state at the check that stopped the pass, through the pieces before, from what each
   // sums up to where its start was right.
   TPassState at = first;
-  for (std::size_t k = 0; k < stoppedIn; ++k) {
-    const TPiece& p = pieces[k];
-    if (p.Written && p.Start == at)
-      at = p.After;
-    else
-      Follow(at, p.Begin, p.End, o);
-  }
+  for (std::size_t k = 0; k < stoppedIn; ++k)
+    if (!Resumes(pieces[k], at))
+      Follow(at, pieces[k].Begin, pieces[k].End, o);
   Follow(at, pieces[stoppedIn].Begin, stoppedAt, o);
   e = at.E;
   out.Restart();

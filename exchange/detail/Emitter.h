@@ -27,6 +27,14 @@ struct TEmitter {
        FreshPointColor = true, FreshRgbColor = true;
   // Whether both write the next entity alike: every field of the state, reals to the bit.
   bool SameStateAs(const TEmitter& o) const;
+  // The same for the fields of the given bits (TouchBits) only.
+  bool SameWhere(const TEmitter& o, std::uint32_t fields) const;
+  // The fields of the given bits taken from o.
+  void TakeFrom(const TEmitter& o, std::uint32_t fields);
+
+  // The fields the attribute emitters have looked at or set, as TouchBits: whatever was written
+  // since it was cleared depends on the state in these fields alone.
+  std::uint32_t Touched = 0;
 
   // Where the lines go: a buffer of lines or text in the file's form; neither while only the
   // state is followed.
@@ -44,7 +52,7 @@ struct TEmitter {
 
 // Every field of the writer's state with the model variable that keeps it between calls of the
 // public interface: f(member of TEmitter, variable). The one list of the state's fields.
-template <class F> void ForEachStateField(F&& f) {
+template <class F> constexpr void ForEachStateField(F&& f) {
   f(&TEmitter::LayerGroup, CurLayerGroup);
   f(&TEmitter::Layer, CurLayer);
   f(&TEmitter::LineColor, CurLineColor);
@@ -71,17 +79,54 @@ template <class F> void ForEachStateField(F&& f) {
   f(&TEmitter::FreshRgbColor, FreshRgbColor);
 }
 
-inline bool TEmitter::SameStateAs(const TEmitter& o) const {
+// Whether two members of TEmitter are the same one.
+template <class A, class B> constexpr bool SameMember(A a, B b) {
+  if constexpr (std::is_same_v<A, B>)
+    return a == b;
+  else
+    return false;
+}
+
+// The bit of each of the given fields of TEmitter, by their place in the list.
+template <auto... Fields>
+inline constexpr std::uint32_t TouchBits = [] {
+  std::uint32_t bits = 0, bit = 1;
+  ForEachStateField([&](auto field, const auto&) {
+    if ((SameMember(field, Fields) || ...))
+      bits |= bit;
+    bit <<= 1;
+  });
+  return bits;
+}();
+
+inline bool TEmitter::SameWhere(const TEmitter& o, std::uint32_t fields) const {
   bool same = true;
+  std::uint32_t bit = 1;
   ForEachStateField([&](auto field, const auto&) {
     const auto& a = this->*field;
     const auto& b = o.*field;
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(a)>, double>)
-      same = same && std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-    else
-      same = same && a == b;
+    if (fields & bit) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(a)>, double>)
+        same = same && std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+      else
+        same = same && a == b;
+    }
+    bit <<= 1;
   });
   return same;
+}
+
+inline bool TEmitter::SameStateAs(const TEmitter& o) const {
+  return SameWhere(o, ~std::uint32_t{0});
+}
+
+inline void TEmitter::TakeFrom(const TEmitter& o, std::uint32_t fields) {
+  std::uint32_t bit = 1;
+  ForEachStateField([&](auto field, const auto&) {
+    if (fields & bit)
+      this->*field = o.*field;
+    bit <<= 1;
+  });
 }
 
 // The model's current attributes and fresh flags, writing into the output buffer.
