@@ -396,14 +396,14 @@ void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TO
 
 // Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.
 constexpr std::int32_t kMinPieceEntries = 2000;
-// Most entries of a piece: the pieces between formatted and written stay few megabytes.
-constexpr std::int32_t kMaxPieceEntries = 16384;
+// Most entries of a piece: the pieces between formatted and written stay a few megabytes.
+constexpr std::int32_t kMaxPieceEntries = 8192;
 // Pieces per thread: a few, so that one slow piece does not hold the others up and writing starts
 // early.
 constexpr std::int32_t kPiecesPerThread = 8;
 // Entries worth a thread of the pass of their own: with fewer, starting it costs more than it
-// saves.
-constexpr std::int64_t kEntriesPerThread = 60000;
+// saves (a pass of 120,000 entries took 16 ms on one thread, 9 on four and 7 on eight).
+constexpr std::int64_t kEntriesPerThread = 25000;
 
 // Entries before a piece over which its starting state is guessed.
 constexpr std::int32_t kGuessEntries = 1000;
@@ -582,7 +582,8 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
   std::int32_t stoppedAt = -1;
   std::size_t stoppedIn = 0;
   RunCheckedInOrder(
-      threads, static_cast<std::int32_t>(pieces.size()), 2 * threads,
+      // Two pieces beyond one per thread: one being put, one taken as soon as that one is.
+      threads, static_cast<std::int32_t>(pieces.size()), threads + 2,
       [&](std::int32_t k) {
         TPiece& p = pieces[static_cast<std::size_t>(k)];
         p.Start = first;
