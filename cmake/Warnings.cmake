@@ -21,10 +21,15 @@ if(PIMORO_TSAN)
   target_link_options(pimoro_options INTERFACE -fsanitize=thread)
 endif()
 
-# add_unit_test(name source...): a GoogleTest binary linked to the given libraries, run by ctest.
+# add_unit_test(name source...): a GoogleTest binary linked to the given libraries, run by ctest;
+# with TIMEOUT, each of its tests fails after that many seconds instead of hanging.
 function(add_unit_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pimoro_options)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
+  set(properties)
+  if(T_TIMEOUT)
+    set(properties PROPERTIES TIMEOUT ${T_TIMEOUT})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." ${properties})
 endfunction()

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace JwwGaibu {
 namespace {
@@ -198,7 +199,10 @@ TEST(EmitterState, EveryFieldCountsInTheComparisonTheSnapshotAndTheRestore) {
 // The pass written into the file as it goes against the pass into the buffer, then the buffer into
 // the file: the same bytes, captions and Escape probes, at any thread count and piece size, with
 // lines already in the buffer that leave the last one open for the pass's first line.
-class FileAsItGoes : public ParallelPass {
+// Parameters: which input (of FileInputs) and which lines before the pass (of kStarts); one test
+// each, so that each stays far inside its time-out under the sanitizers.
+class FileAsItGoes : public ParallelPass,
+                     public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {
 protected:
   struct TWritten {
     std::string File;
@@ -245,38 +249,52 @@ protected:
   std::string Out_ = Dir_.File("out.txt");
 };
 
-TEST_F(FileAsItGoes, WritesTheBytesOfThePassThroughTheBuffer) {
-  // An empty drawing, a short one that stays on one thread, one of many pieces, and one without
-  // "bz" that begins with a text whose font name ends in a quote.
-  const std::string inputs[] = {"", "pt 1 2\r\nci 0 0 5\r\n", Drawing(),
-                                "cn3\r\ncn\"$f\"\r\nch 1 2 1 0 \"abc\r\n" + Drawing().substr(4)};
-  struct TStart {
-    std::string_view Lines;
-    bool Settled;
-  };
-  // "q\"" leaves its line open: the pass's first line goes behind it; when that first line is a
-  // font line ending in a quote, what follows changes too.
-  constexpr TStart kStarts[] = {{"", false}, {"hd", false}, {"hd\nq\"", false}, {"q\"", true}};
-  for (const std::string& input : inputs) {
-    for (const TStart& start : kStarts) {
-      for (const std::int32_t at : {0, 1, 2, 15}) {
-        const TWritten want = Write(input, start.Lines, start.Settled, false, 1, 0, at);
-        for (const std::int32_t threads : {1, 2, 4, 16}) {
-          for (const std::int32_t piece : {0, 1, 3, 101}) {
-            SCOPED_TRACE(testing::Message()
-                         << input.size() << " bytes, first lines \"" << start.Lines << "\""
-                         << (start.Settled ? " after the text's attributes" : "") << ", Escape at "
-                         << at << ", " << threads << " threads, pieces of " << piece);
-            const TWritten got = Write(input, start.Lines, start.Settled, true, threads, piece, at);
-            EXPECT_TRUE(got.Ok);
-            EXPECT_EQ(got.Events, want.Events);
-            ASSERT_EQ(got.File, want.File);
-          }
-        }
+// An empty drawing, a short one that stays on one thread, one of many pieces, and one without "bz"
+// that begins with a text whose font name ends in a quote.
+std::string FileInput(std::size_t n) {
+  switch (n) {
+  case 0:
+    return "";
+  case 1:
+    return "pt 1 2\r\nci 0 0 5\r\n";
+  case 2:
+    return Drawing();
+  default:
+    return "cn3\r\ncn\"$f\"\r\nch 1 2 1 0 \"abc\r\n" + Drawing().substr(4);
+  }
+}
+
+struct TStart {
+  std::string_view Lines;
+  bool Settled;
+};
+// "q\"" leaves its line open: the pass's first line goes behind it; when that first line is a font
+// line ending in a quote, what follows changes too.
+constexpr TStart kStarts[] = {{"", false}, {"hd", false}, {"hd\nq\"", false}, {"q\"", true}};
+
+TEST_P(FileAsItGoes, WritesTheBytesOfThePassThroughTheBuffer) {
+  const std::string input = FileInput(std::get<0>(GetParam()));
+  const TStart& start = kStarts[std::get<1>(GetParam())];
+  for (const std::int32_t at : {0, 1, 2, 15}) {
+    const TWritten want = Write(input, start.Lines, start.Settled, false, 1, 0, at);
+    for (const std::int32_t threads : {1, 2, 4, 16}) {
+      for (const std::int32_t piece : {0, 1, 3, 101}) {
+        SCOPED_TRACE(testing::Message()
+                     << input.size() << " bytes, first lines \"" << start.Lines << "\""
+                     << (start.Settled ? " after the text's attributes" : "") << ", Escape at "
+                     << at << ", " << threads << " threads, pieces of " << piece);
+        const TWritten got = Write(input, start.Lines, start.Settled, true, threads, piece, at);
+        EXPECT_TRUE(got.Ok);
+        EXPECT_EQ(got.Events, want.Events);
+        ASSERT_EQ(got.File, want.File);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryInputAndStart, FileAsItGoes,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 4),
+                                            ::testing::Range<std::size_t>(0, std::size(kStarts))));
 
 } // namespace
 } // namespace JwwGaibu
