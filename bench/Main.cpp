@@ -281,7 +281,9 @@ int Sweep() {
                 Verdict(figure <= bound));
   };
   const auto name = [&](std::size_t column) {
-    return threads[column] > 0 ? std::to_string(threads[column]) + " threads" : "threads by size";
+    if (threads[column] <= 0)
+      return std::string("threads by size");
+    return std::to_string(threads[column]) + (threads[column] == 1 ? " thread" : " threads");
   };
   std::printf("\nbudgets (whole process, best of the runs, awk in the same sweep)\n");
   budget("1e6, " + name(all) + " / awk", ratio(all), 0.25);

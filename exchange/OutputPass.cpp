@@ -567,8 +567,15 @@ bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusContro
 // pieces are put in order by whichever thread makes the next one ready; there the guess is
 // checked against the state the piece before ends in, in the fields touched, and a piece written
 // from a wrong guess is written again from the right one. This thread makes the checks of each
-// piece, in order, before it is put. True when Escape stopped the pass; e becomes the state after
-// the last entry written, or at the check that stopped the pass.
+// piece, in order, before it is put.
+// Who touches what: Begin and End of every piece are set before the run and only read after.
+// The rest of piece k belongs to the thread that works it until the work returns, then to the one
+// that puts it; put(k) reads the After of piece k - 1, whose put has returned before it starts
+// (RunCheckedInOrder). The sink, the text before the pass and the buffer are touched by the puts
+// alone, one at a time, and by this thread only before and after the run; the checks touch only
+// the status control, the Escape probe and stoppedAt and stoppedIn.
+// True when Escape stopped the pass; e becomes the state after the last entry written, or at the
+// check that stopped the pass.
 bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out,
                    std::int32_t threads, std::int32_t pieceEntries) {
   const std::int32_t count = EntCount;
