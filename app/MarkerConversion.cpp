@@ -133,9 +133,33 @@ void PointsToMarkers(std::int32_t markKind, double scale) {
   const std::int32_t points = PointCount, oldMarkers = MarkerCount, oldEntCount = EntCount;
   if (points > 0) {
     // Each array new and whole at once, filled side by side: growing them by the block rule
-    // would cost a copy of each. One at a time, so that only one old copy lives beside its new.
+    // would cost a copy of each. One at a time, so that few old copies live beside the new.
     const std::int32_t threads =
         ThreadCountFor(std::int64_t{oldEntCount} + points, kEntriesPerThread);
+    {
+      std::vector<TJwwEntMarker> markers =
+          Backed<TJwwEntMarker>(BlockLength(oldMarkers + points), threads);
+      InPieces(threads, oldMarkers, [&](std::int32_t begin, std::int32_t end) {
+        std::copy(Markers.begin() + begin, Markers.begin() + end, markers.begin() + begin);
+      });
+      InPieces(threads, points, [&](std::int32_t begin, std::int32_t end) {
+        for (std::int32_t i = begin; i < end; ++i) {
+          const TJwwEntPoint& p = Points[static_cast<std::size_t>(i)];
+          TJwwEntMarker& m = markers[static_cast<std::size_t>(oldMarkers + i)];
+          static_cast<TJwwEntAttr&>(m) = p; // the point's seven attributes, its colour included
+          m.X = p.X;
+          m.Y = p.Y;
+          m.Scale = scale;
+          m.Angle = 0.0;
+          m.MarkKind = markKind;
+        }
+      });
+      Markers.swap(markers);
+      MarkerCount = oldMarkers + points;
+    }
+    // The points are all markers now: their memory goes before the order list takes more.
+    PointCount = 0;
+    std::vector<TJwwEntPoint>().swap(Points);
     {
       std::vector<TJwwEntRef> entList =
           Backed<TJwwEntRef>(BlockLength(oldEntCount + points), threads);
@@ -152,27 +176,8 @@ void PointsToMarkers(std::int32_t markKind, double scale) {
           entList[static_cast<std::size_t>(oldEntCount + i)] = {kKindMarker, oldMarkers + i};
       });
       EntList.swap(entList);
+      EntCount = oldEntCount + points;
     }
-    std::vector<TJwwEntMarker> markers =
-        Backed<TJwwEntMarker>(BlockLength(oldMarkers + points), threads);
-    InPieces(threads, oldMarkers, [&](std::int32_t begin, std::int32_t end) {
-      std::copy(Markers.begin() + begin, Markers.begin() + end, markers.begin() + begin);
-    });
-    InPieces(threads, points, [&](std::int32_t begin, std::int32_t end) {
-      for (std::int32_t i = begin; i < end; ++i) {
-        const TJwwEntPoint& p = Points[static_cast<std::size_t>(i)];
-        TJwwEntMarker& m = markers[static_cast<std::size_t>(oldMarkers + i)];
-        static_cast<TJwwEntAttr&>(m) = p; // the point's seven attributes, its colour included
-        m.X = p.X;
-        m.Y = p.Y;
-        m.Scale = scale;
-        m.Angle = 0.0;
-        m.MarkKind = markKind;
-      }
-    });
-    Markers.swap(markers);
-    MarkerCount = oldMarkers + points;
-    EntCount = oldEntCount + points;
   }
   PointCount = 0;
   std::vector<TJwwEntPoint>().swap(Points);
