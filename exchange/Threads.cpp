@@ -138,8 +138,8 @@ private:
 //   work(k) has finished, check(k) has passed and put(k - 1) has returned. Each of these three
 //   events looks, under the lock, whether piece PutNext_ is ready and nobody is putting
 //   (Putting_); if so, that thread puts it, and goes on with the next while that one is ready
-//   too. So one thread at a time puts, in order, and it is the one that made the piece ready.
-//   The return of put(k) releases k.
+//   too. So one thread at a time puts, in order: the one that made the piece ready, or the one
+//   still putting the pieces before it. The return of put(k) releases k.
 // - A failure or a stop sets Stop_ and wakes every sleeper once; no piece is taken, checked or put
 //   after it, and the work already running ends on its own. Of several failures the earliest in
 //   the order of one thread (work k, check or done k, put k, then k + 1) is kept.
