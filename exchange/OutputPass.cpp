@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -410,8 +411,8 @@ constexpr std::int32_t kGuessEntries = 1000;
 
 // Blocks of the text a pass writes as it goes: the whole block goes to the file at once.
 constexpr std::size_t kTextBlockBytes = 1 << 20;
-// The text of one piece grows by blocks of this size.
-constexpr std::size_t kPieceBlockBytes = 1 << 18;
+// The text of one piece grows by blocks of this size: one holds a piece of the longest as a rule.
+constexpr std::size_t kPieceBlockBytes = 1 << 19;
 
 std::atomic<std::int32_t> FixedPieceEntries{0};
 
@@ -493,7 +494,7 @@ public:
       p.Lines.Clear();
       e.Out = &p.Lines;
     } else {
-      e.Text = &p.Text.emplace(kPieceBlockBytes, joining);
+      e.Text = &TakeText(p, joining);
     }
     for (std::int32_t i = p.Begin; i < p.End; ++i)
       WriteEntry(e, i, p.After.OpenPlGroup, o);
@@ -516,6 +517,9 @@ public:
       WritePiece(p, o, Text_->Joining());
     Sink_->Put(*p.Text);
     Text_->Follow(*p.Text);
+    // Its block goes to a later piece, still in the cache, instead of back to the system.
+    const std::lock_guard<std::mutex> hold(SpareLock_);
+    Spare_.push_back(std::move(*p.Text));
     p.Text.reset();
   }
   // Escape: every line so far is dropped.
@@ -535,8 +539,24 @@ public:
   }
 
 private:
+  // The text of a piece, emptied: one a piece put before left, or a new one.
+  TFileText& TakeText(TPiece& p, bool joining) const {
+    {
+      const std::lock_guard<std::mutex> hold(SpareLock_);
+      if (!Spare_.empty()) {
+        p.Text.emplace(std::move(Spare_.back()));
+        Spare_.pop_back();
+        p.Text->Clear(joining);
+        return *p.Text;
+      }
+    }
+    return p.Text.emplace(kPieceBlockBytes, joining);
+  }
+
   TTextSink* Sink_;
   std::optional<TFileText> Text_;
+  mutable std::mutex SpareLock_;
+  mutable std::vector<TFileText> Spare_;
 };
 
 // The check before the entry at position i: the caption, then whether Escape stops the pass.
