@@ -12,7 +12,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -55,18 +54,8 @@ std::string SelfPath() {
 struct TRun {
   TPhases Phases;
   std::int64_t PeakKiB = 0;
-  double CpuSeconds = 0; // user and system time of all its threads
+  double CpuSeconds = 0; // user and system time of all its threads over the phases
 };
-
-// User and system time of this process so far, all threads.
-double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
-  };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
 
 void PrintRunLine(const TRun& r) {
   const TPhases& p = r.Phases;
@@ -351,7 +340,7 @@ int main(int argc, char** argv) {
       TRun r;
       r.Phases = RunPipeline(args[1], args[2]);
       r.PeakKiB = PeakRssKiB();
-      r.CpuSeconds = CpuSeconds();
+      r.CpuSeconds = r.Phases.CpuSeconds;
       PrintRunLine(r);
       return 0;
     }
