@@ -70,6 +70,7 @@ std::string ScaleProblem(MarkerConversion::TScaleResult result) {
 
 // Reads the file, converts as OK does and writes the file back.
 TOutcome Convert(std::int32_t markKind, double scale, const std::string& path) {
+  JwwGaibu::RemoveLeftovers(path);
   JwwGaibu::InitDrawing();
   const JwwGaibu::TReadResult read = JwwGaibu::ReadExchangeFileResult(path);
   JwwGaibu::ResetOutputState();

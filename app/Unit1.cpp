@@ -91,6 +91,7 @@ void TForm1::FormShow() {
   SetTop(pointer.Y - ScaleValue(Layout::kPointerBelowTop));
   JwwGaibu::InitDrawing();
   ExeDir = ExchangePath::FolderOf(Forms::Application.ExeName());
+  JwwGaibu::RemoveLeftovers(ExeDir + std::string(ExchangePath::kFileName));
   // A missing file is an empty selection; a read that stopped early must not be written back.
   ReadComplete = JwwGaibu::ReadExchangeFileResult(ExeDir + std::string(ExchangePath::kFileName)) !=
                  JwwGaibu::TReadResult::Incomplete;

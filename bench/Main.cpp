@@ -2,6 +2,7 @@
 // fresh process, against a naive text substitution; or one given exchange file.
 #include "Generate.h"
 #include "Pipeline.h"
+#include "Skewed.h"
 #include "Threads.h"
 
 #include <algorithm>
@@ -323,7 +324,9 @@ int MeasureOne(const std::string& in) {
 int Usage() {
   std::fprintf(stderr, "usage: pimoro_bench                       sweep of generated files\n"
                        "       pimoro_bench FILE                  measure one exchange file\n"
-                       "       pimoro_bench --generate FILE N     write a generated file\n");
+                       "       pimoro_bench --generate FILE N     write a generated file\n"
+                       "       pimoro_bench --generate-kind KIND FILE BYTES   points, dims, texts "
+                       "or skewed\n");
   return 2;
 }
 
@@ -350,6 +353,8 @@ int main(int argc, char** argv) {
                   static_cast<long long>(g.Lines), static_cast<long long>(g.Bytes));
       return 0;
     }
+    if (args.size() == 4 && args[0] == "--generate-kind")
+      return PimoroBench::GenerateSkewed(args[1], args[2], std::stoll(args[3])) ? 0 : Usage();
     return Usage();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "pimoro_bench: %s\n", e.what());

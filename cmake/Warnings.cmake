@@ -21,15 +21,17 @@ if(PIMORO_TSAN)
   target_link_options(pimoro_options INTERFACE -fsanitize=thread)
 endif()
 
-# add_unit_test(name source...): a GoogleTest binary linked to the given libraries, run by ctest;
-# with TIMEOUT, each of its tests fails after that many seconds instead of hanging.
+# add_unit_test(name source...): a GoogleTest binary linked to the given libraries, run by ctest.
 function(add_unit_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main pimoro_options)
-  set(properties)
-  if(T_TIMEOUT)
-    set(properties PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # A test that waits on threads or a child fails fast rather than hanging on a lost wake-up; the
+  # sanitizers run the same test several times slower.
+  set(timeout 30)
+  if(PIMORO_SANITIZE OR PIMORO_TSAN)
+    set(timeout 120)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." ${properties})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}."
+                       PROPERTIES TIMEOUT ${timeout})
 endfunction()

@@ -2,34 +2,297 @@
 
 #include "Model.h"
 #include "ModelDetail.h"
-#include "ReadMemory.h"
 #include "ReaderDetail.h"
+#include "Threads.h"
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
-#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <mutex>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace JwwGaibu {
 
 namespace {
 
+// Chunks on several threads: small enough that the window of chunks in flight stays a small part
+// of the model. In turn on one thread: large enough that the lines read twice at the chunks'
+// edges do not count.
 constexpr std::size_t kDefaultChunkBytes = 128 * 1024;
+constexpr std::size_t kInTurnChunkBytes = 1 << 20;
 
 std::atomic<std::size_t> FixedChunkBytes{0};
 
+// Room that a chunk keeps from one use to the next, so that the read allocates and faults in its
+// memory once rather than per chunk.
+struct TBuffer {
+  std::unique_ptr<char[]> Data;
+  std::size_t Capacity = 0;
+  // At least n bytes; what it held is kept only when keep is true.
+  char* Reserve(std::size_t n, bool keep) {
+    if (n > Capacity) {
+      const std::size_t wider = std::max(n, keep ? 2 * Capacity : n);
+      auto bytes = std::make_unique_for_overwrite<char[]>(wider);
+      if (keep && Capacity > 0)
+        std::memcpy(bytes.get(), Data.get(), Capacity);
+      Data = std::move(bytes);
+      Capacity = wider;
+    }
+    return Data.get();
+  }
+};
+
+// The whole lines of one chunk as read from the file.
+struct TChunkRead {
+  // From its first line to the end of its last, which ends in a LF or with the file.
+  std::string_view Bytes;
+  // Where Bytes start in the file.
+  std::uint64_t Start = 0;
+  // A line starts in the chunk's range; Bytes may still be empty after a failure.
+  bool HasLines = false;
+  // A read failed, or the file ended before its size: Bytes hold the lines that ended before.
+  bool Failed = false;
+  // The system's error number of the failed read, 0 for an early end.
+  int Error = 0;
+};
+
+// n bytes from offset into to, fewer when a read fails or the file ends early, which r notes.
+std::size_t ReadFully(const ReadMemory::TReadFile& file, char* to, std::size_t n,
+                      std::uint64_t offset, TChunkRead& r) {
+  std::size_t total = 0;
+  while (total < n) {
+    int error = 0;
+    const std::ptrdiff_t got = file.ReadAt(to + total, n - total, offset + total, error);
+    if (got <= 0) { // every read stays within the size at the open: an end here is early
+      r.Failed = true;
+      r.Error = got < 0 ? error : 0;
+      break;
+    }
+    total += static_cast<std::size_t>(got);
+  }
+  return total;
+}
+
+// Reads into buf the lines that start in bytes [from, to) of the file, to < its size.
+void ReadChunk(const ReadMemory::TReadFile& file, std::uint64_t from, std::uint64_t to,
+               TBuffer& buf, TChunkRead& r) {
+  r = {};
+  const std::uint64_t size = file.Size();
+  // From the byte before the range: a line starts at from + i where byte from + i - 1 is a LF.
+  const std::uint64_t at = from > 0 ? from - 1 : 0;
+  const auto want = static_cast<std::size_t>(to - at);
+  char* p = buf.Reserve(want, false);
+  std::size_t have = ReadFully(file, p, want, at, r);
+  std::size_t skip = 0;
+  if (from > 0) {
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', std::min(have, want - 1)));
+    if (lf == nullptr) // no line starts in the range, or a failure hides whether one does
+      return;
+    skip = static_cast<std::size_t>(lf - p) + 1;
+  }
+  r.HasLines = true;
+  r.Start = at + skip;
+  // The last line runs on to its LF or to the file's end, read in steps twice as long each time.
+  std::size_t step = 4096;
+  while (!r.Failed && have > 0 && p[have - 1] != '\n' && at + have < size) {
+    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(step, size - (at + have)));
+    p = buf.Reserve(have + more, true);
+    const std::size_t got = ReadFully(file, p + have, more, at + have, r);
+    if (const auto* lf = static_cast<const char*>(std::memchr(p + have, '\n', got))) {
+      have = static_cast<std::size_t>(lf - p) + 1;
+      r.Failed = false; // a failure beyond the LF is the next chunk's
+      r.Error = 0;
+      break;
+    }
+    have += got;
+    step *= 2;
+  }
+  std::string_view bytes(p + skip, have - std::min(have, skip));
+  if (r.Failed) // the lines that ended before the failure
+    bytes = bytes.substr(0, bytes.rfind('\n') + 1);
+  r.Bytes = bytes;
+}
+
+// Calls f(line, at) for every line of bytes, as the file holds it without its LF and at its
+// offset in them, up to a line that starts with 0x1A, which marks the end of the file; returns
+// the number of lines handed on, endMark telling whether the mark stopped them.
+template <class F> std::size_t ForEachLine(std::string_view bytes, bool& endMark, F&& f) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  endMark = false;
+  while (at < bytes.size()) {
+    const auto* lf =
+        static_cast<const char*>(std::memchr(bytes.data() + at, '\n', bytes.size() - at));
+    const std::size_t end =
+        lf != nullptr ? static_cast<std::size_t>(lf - bytes.data()) : bytes.size();
+    if (bytes[at] == '\x1A' && end > at) {
+      endMark = true;
+      break;
+    }
+    f(bytes.substr(at, end - at), at);
+    ++count;
+    at = end + 1;
+  }
+  return count;
+}
+
+// The line as the rules take it: without the CR of a CR LF line end, and with any other CR
+// dropped, the bytes kept then going to room (room for the line), which moves past them.
+std::string_view LineText(std::string_view raw, char*& room) {
+  if (!raw.empty() && raw.back() == '\r')
+    raw.remove_suffix(1);
+  if (std::memchr(raw.data(), '\r', raw.size()) == nullptr)
+    return raw;
+  char* const from = room;
+  for (const char ch : raw)
+    if (ch != '\r')
+      *room++ = ch;
+  return {from, static_cast<std::size_t>(room - from)};
+}
+
+// The offset in bytes of the line with this index.
+std::size_t OffsetOfLine(std::string_view bytes, std::size_t index) {
+  std::size_t at = 0;
+  for (; index > 0; --index)
+    at = bytes.find('\n', at) + 1;
+  return at;
+}
+
+// A read that ended early: where it stopped and why.
+void StopAt(TReadOutcome& outcome, std::int64_t lines, std::uint64_t offset, int error) {
+  outcome.Result = TReadResult::Incomplete;
+  outcome.Kind = TReadErrorKind::ReadError;
+  outcome.Line = lines + 1;
+  outcome.ByteOffset = static_cast<std::int64_t>(offset);
+  outcome.SystemError = error;
+}
+
+// After the last chunk: a file that grew while it was read did not end where the read did.
+void CheckEnd(const ReadMemory::TReadFile& file, TReadOutcome& outcome, std::int64_t lines) {
+  char byte = 0;
+  int error = 0;
+  const std::ptrdiff_t got = file.ReadAt(&byte, 1, file.Size(), error);
+  if (got != 0)
+    StopAt(outcome, lines, file.Size(), got < 0 ? error : 0);
+}
+
+// The fewest bytes of the file that add a record of each kind (index the kind code; the order
+// list at 0), LF included: "pt 0 0", "0 0 0 0", "ci 0 0 0", "ci" with seven numbers and a blank
+// (the blank makes the eighth token, empty), "ch 0 0 0 0 ", "pt 0 0 0 0 ", "msg" and a text line
+// for a dimension, "BL 0 0 ", "sl" with four, six and eight numbers, the other solids with eight.
+// No file holds more records than its bytes allow at this rate.
+constexpr std::array<std::int64_t, 16> kDensestBytes = {7, 8,  9,  16, 12, 7,  12, 16,
+                                                        8, 11, 15, 18, 18, 18, 18, 18};
+
+// Room in the array for need records, reserved once for the whole file as far as the share read
+// so far tells (scale), and never for more than the rest bytes of the file can add to count:
+// growing by copies would cost time and, while both copies live, memory. Beyond that the array
+// grows by the block rule, geometrically.
+template <class T>
+void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, double scale,
+                std::uint64_t rest, std::int64_t densest) {
+  if (need <= static_cast<std::int64_t>(array.capacity()))
+    return;
+  const std::int64_t most = count + static_cast<std::int64_t>(rest) / densest + 1;
+  const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
+  // Whole blocks, as the block rule sizes the array, and the block the next record opens.
+  const std::int64_t blocks = (std::max(need, std::min(whole, most)) + 999) / 1000 + 1;
+  try {
+    array.reserve(static_cast<std::size_t>(blocks * 1000));
+  } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
+  } catch (const std::length_error&) {
+  }
+}
+
+double RestScale(std::uint64_t through, std::uint64_t total) {
+  return through > 0 && total > through
+             ? 1.05 * static_cast<double>(total) / static_cast<double>(through)
+             : 1.0;
+}
+
+// Room for what the bytes from from add (add, by kind, the order list at 0) and, when it is not
+// there, for the whole file at the rate of the through bytes read so far; never for more than the
+// bytes from from on can hold.
+void ReserveAhead(const std::array<std::int64_t, 16>& add, std::uint64_t from,
+                  std::uint64_t through, std::uint64_t total) {
+  const double scale = RestScale(through, total);
+  const std::uint64_t rest = total > from ? total - from : 0;
+  ReserveFor(EntList, EntCount, EntCount + add[0], scale, rest, kDensestBytes[0]);
+  ForEachKind([&](auto kind, auto& array, std::int32_t count) {
+    ReserveFor(array, count, count + add[static_cast<std::size_t>(kind())], scale, rest,
+               kDensestBytes[static_cast<std::size_t>(kind())]);
+  });
+}
+
+// Room for as many records as the next bytes hold at the rate of those read so far.
+void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next) {
+  const double share = static_cast<double>(next) / static_cast<double>(through);
+  std::array<std::int64_t, 16> add{};
+  const auto more = [share](std::int32_t count) -> std::int64_t {
+    return count > 0 ? static_cast<std::int64_t>(static_cast<double>(count) * share) + 1 : 0;
+  };
+  add[0] = more(EntCount);
+  ForEachKind([&](auto kind, auto&, std::int32_t count) {
+    add[static_cast<std::size_t>(kind())] = more(count);
+  });
+  ReserveAhead(add, through, through, total);
+}
+
+} // namespace
+
+void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view line),
+                bool reserve, std::size_t chunkBytes, TReadOutcome& outcome) {
+  const std::uint64_t size = file.Size();
+  TBuffer bytes;
+  TBuffer room;
+  std::int64_t lines = 0; // lines handed on
+  std::uint64_t next = 0; // where the next line starts
+  for (std::uint64_t from = 0; from < size; from += chunkBytes) {
+    TChunkRead r;
+    ReadChunk(file, from, std::min<std::uint64_t>(from + chunkBytes, size), bytes, r);
+    if (r.HasLines) {
+      char* const clean = room.Reserve(r.Bytes.size(), false);
+      std::size_t lineAt = 0;
+      std::int64_t index = 0;
+      bool endMark = false;
+      try {
+        ForEachLine(r.Bytes, endMark, [&](std::string_view raw, std::size_t at) {
+          lineAt = at;
+          ++index;
+          char* w = clean;
+          sink(LineText(raw, w));
+        });
+      } catch (...) {
+        outcome.Line = lines + index;
+        outcome.ByteOffset = static_cast<std::int64_t>(r.Start + lineAt);
+        throw;
+      }
+      lines += index;
+      next = r.Start + r.Bytes.size();
+      if (endMark)
+        return;
+      if (reserve && next > 0 && next < size)
+        ReserveForRest(next, size, std::min<std::uint64_t>(chunkBytes, size - next));
+    }
+    if (r.Failed)
+      return StopAt(outcome, lines, next, r.Error);
+  }
+  CheckEnd(file, outcome, lines);
+}
+
+namespace {
+
 // One line that a rule takes, as the worker left it for the ordered pass.
 struct TLineRec {
+  std::uint32_t Line;     // its index among the chunk's lines
   std::uint32_t TokenAt;  // its first token in TChunk::Tokens
   std::uint32_t RealAt;   // its first value in TChunk::Reals
   std::uint32_t RealMask; // TTokens::RealMask
@@ -40,31 +303,11 @@ struct TLineRec {
   bool HasText;  // its text stands in TChunk::Texts, after those of the lines before
 };
 
-enum class TState : std::uint8_t { Free, Parsing, Ready };
-
-// Room that a slot keeps from chunk to chunk, so that the read allocates and faults in its
-// memory once rather than per chunk.
-struct TBuffer {
-  std::unique_ptr<char[]> Data;
-  std::size_t Capacity = 0;
-  // At least n bytes; what it held is kept only when keep is true.
-  char* Reserve(std::size_t n, bool keep) {
-    if (n > Capacity) {
-      auto wider = std::make_unique_for_overwrite<char[]>(n);
-      if (keep && Capacity > 0)
-        std::memcpy(wider.get(), Data.get(), Capacity);
-      Data = std::move(wider);
-      Capacity = n;
-    }
-    return Data.get();
-  }
-};
-
-// Whole lines of the file and what the worker made of them.
+// A chunk's lines and what the worker made of them.
 struct TChunk {
-  TState State = TState::Free;
   TBuffer Bytes;
-  std::size_t Size = 0;
+  TChunkRead Read;
+  std::size_t LineCount = 0;
   // Lines cleaned of CR bytes and token bytes that differ from the line's: at most twice the
   // chunk's bytes, so views into it never move.
   TBuffer Room;
@@ -75,10 +318,13 @@ struct TChunk {
   std::array<std::uint32_t, kRuleRows + 1> RowCounts{};
   bool EndMark = false; // a line beginning with 0x1A ends the file after Lines
   std::exception_ptr Failure;
+  // Bytes of the model's arrays that the next work in this slot backs with memory before its
+  // chunk, so that the calling thread does not fault them in as it appends.
+  std::vector<std::pair<void*, std::size_t>> Prefaults;
 
-  void Release() {
-    State = TState::Free;
-    Size = 0;
+  void Clear() {
+    Read = {};
+    LineCount = 0;
     Lines.clear();
     Tokens.clear();
     Reals.clear();
@@ -89,114 +335,25 @@ struct TChunk {
   }
 };
 
-// Cuts the file into chunks of whole lines, in file order; each chunk ends after a LF, but the
-// last, which ends with the file.
-class TSplitter {
-public:
-  explicit TSplitter(FileIo::TFile& file) : File_(file) {}
-
-  // The next chunk of about want bytes (more when a line is longer); false at the end. After a
-  // read error the lines ended before it make the last chunk, and the next call throws.
-  bool Next(TChunk& c, std::size_t want) {
-    if (Failed_)
-      throw TReadError();
-    std::size_t cap = Carry_.size() + want;
-    char* bytes = c.Bytes.Reserve(cap, false);
-    if (!Carry_.empty())
-      std::memcpy(bytes, Carry_.data(), Carry_.size());
-    std::size_t size = Carry_.size();
-    Carry_.clear();
-    for (;;) {
-      const std::size_t got = Ended_ ? 0 : Read(bytes + size, cap - size);
-      const std::string_view fresh(bytes + size, got);
-      size += got;
-      if (Failed_) {
-        const std::size_t lf = std::string_view(bytes, size).rfind('\n');
-        if (lf == std::string_view::npos)
-          throw TReadError();
-        size = lf + 1;
-        break;
-      }
-      Ended_ = got == 0;
-      if (const std::size_t lf = fresh.rfind('\n'); lf != std::string_view::npos) {
-        const std::size_t end = static_cast<std::size_t>(fresh.data() - bytes) + lf + 1;
-        Carry_.assign(bytes + end, size - end);
-        size = end;
-        break;
-      }
-      if (Ended_)
-        break;
-      if (size == cap) { // a line longer than the room: twice the room, so long lines cost linear
-        cap *= 2;
-        bytes = c.Bytes.Reserve(cap, true);
-      }
-    }
-    if (size == 0)
-      return false;
-    c.Size = size;
-    return true;
-  }
-
-  // Raised for the read error once the lines before it are out.
-  struct TReadError {};
-
-private:
-  // Up to n bytes, fewer only at the end of the file or at a read error.
-  std::size_t Read(char* to, std::size_t n) {
-    std::size_t total = 0;
-    while (total < n) {
-      const std::ptrdiff_t got = File_.Read(to + total, n - total);
-      if (got < 0)
-        Failed_ = true;
-      if (got <= 0)
-        break;
-      total += static_cast<std::size_t>(got);
-    }
-    return total;
-  }
-
-  FileIo::TFile& File_;
-  std::string Carry_; // the start of a line that the last chunk could not end
-  bool Ended_ = false;
-  bool Failed_ = false;
-};
-
-// Splits the chunk into lines by the file's line rules, tokenizes them, keeps the lines a rule
-// takes and reads their reals; an overflowing real is left to the rule, which raises it in order.
+// Tokenizes the chunk's lines, keeps those a rule takes and reads their reals; an overflowing
+// real is left to the rule, which raises it in order.
 void ParseChunk(TChunk& c, TTokens& tk) {
-  char* room = c.Room.Reserve(2 * c.Size, false);
-  const char* p = c.Bytes.Data.get();
-  const char* const end = p + c.Size;
-  while (p != end) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-    const char* lineEnd = lf != nullptr ? lf : end;
-    std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-    p = lf != nullptr ? lf + 1 : end;
-    if (!line.empty() && line.front() == '\x1A') {
-      c.EndMark = true;
-      break;
-    }
-    if (!line.empty() && line.back() == '\r') // the CR of a CR LF line end
-      line.remove_suffix(1);
-    if (std::memchr(line.data(), '\r', line.size()) != nullptr) {
-      char* w = room;
-      for (const char ch : line)
-        if (ch != '\r')
-          *w++ = ch;
-      line = std::string_view(room, static_cast<std::size_t>(w - room));
-      room = w;
-    }
+  char* room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
+  std::uint32_t index = 0;
+  c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t) {
+    ++index;
+    const std::string_view line = LineText(raw, room);
     if (TokenizeInto(line, room, tk))
       room += line.size(); // the tokens live in the room: keep them
     const std::int32_t row = DispatchRow(tk);
     if (row < 1 || row > kRuleRows)
-      continue;
+      return;
     ++c.RowCounts[static_cast<std::size_t>(row)];
     const std::uint32_t inLine =
         tk.Count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << tk.Count) - 1;
     const std::uint32_t wanted = RowRealTokens(row) & inLine;
-    TLineRec rec{.TokenAt = static_cast<std::uint32_t>(c.Tokens.size()),
+    TLineRec rec{.Line = index - 1,
+                 .TokenAt = static_cast<std::uint32_t>(c.Tokens.size()),
                  .RealAt = static_cast<std::uint32_t>(c.Reals.size()),
                  .RealMask = 0,
                  .IntMask = RowIntTokens(row) & inLine,
@@ -228,11 +385,11 @@ void ParseChunk(TChunk& c, TTokens& tk) {
     if (!rec.NoTokens)
       c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
     c.Lines.push_back(rec);
-  }
+  });
 }
 
-// The kinds of record each entity rule can add: a text may become a dimension's, a solid of
-// more corners one of fewer when corners coincide.
+// The kinds of record each entity rule can add: a solid of more corners becomes one of fewer when
+// corners coincide. A text becomes a dimension's only after a "msg" line, counted apart.
 struct TRuleAdds {
   TRule Rule;
   std::array<std::int32_t, 3> Kinds; // kKindNone where a rule adds fewer kinds
@@ -240,7 +397,7 @@ struct TRuleAdds {
 constexpr TRuleAdds kRuleAdds[] = {
     {RuleCircle, {kKindCircle}},
     {RuleArc, {kKindArc}},
-    {RuleText, {kKindText, kKindDim}},
+    {RuleText, {kKindText}},
     {RulePoint, {kKindPoint}},
     {RuleMarker, {kKindMarker}},
     {RuleBlock, {kKindBlk}},
@@ -254,268 +411,62 @@ constexpr TRuleAdds kRuleAdds[] = {
     {RuleCoordLine, {kKindLine}},
 };
 
-// The most records of each kind (the index of the model's kind codes) that the rows can add;
-// rows are found by their rule, so the table's numbering can change.
+// The most records of each kind (the order list at 0) that the rows can add; rows are found by
+// their rule, so the table's numbering can change.
 std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRows + 1>& rows) {
   std::array<std::int64_t, 16> k{};
+  std::int64_t msgs = 0;
   const std::span<const TRow> table = CommandRows();
-  for (std::size_t row = 1; row <= table.size(); ++row)
+  for (std::size_t row = 1; row <= table.size(); ++row) {
+    if (table[row - 1].Rule == RuleMsg)
+      msgs += rows[row];
     for (const TRuleAdds& adds : kRuleAdds)
-      if (table[row - 1].Rule == adds.Rule)
+      if (table[row - 1].Rule == adds.Rule) {
+        k[0] += rows[row];
         for (const std::int32_t kind : adds.Kinds)
           if (kind != kKindNone)
             k[static_cast<std::size_t>(kind)] += rows[row];
+      }
+  }
+  // Each dimension ends the "msg" it follows; one may still be open from an earlier chunk.
+  k[kKindDim] = std::min(k[kKindText], msgs + 1);
   return k;
 }
 
-// Room in the array for need records, reserved once for the whole file as far as the share read
-// so far tells: growing by copies would cost time and, while both copies live, memory. beforeMove
-// runs before the array moves; largePages asks for large pages behind the new room, worth it only
-// where workers clear them ahead: on the calling thread the clearing costs more than it saves.
-template <class T, class F>
-void ReserveFor(std::vector<T>& array, std::int64_t need, double scale, F&& beforeMove,
-                bool largePages) {
-  if (need <= static_cast<std::int64_t>(array.capacity()))
-    return;
-  beforeMove();
-  const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
-  // Whole blocks, as the block rule sizes the array, and the block the next record opens.
-  const std::int64_t blocks = (std::max(need, whole) + 999) / 1000 + 1;
-  array.reserve(static_cast<std::size_t>(blocks * 1000));
-  if (largePages)
-    ReadMemory::AdviseLargePages(array.data() + array.size(),
-                                 (array.capacity() - array.size()) * sizeof(T));
-}
-
-double RestScale(std::uint64_t through, std::uint64_t total) {
-  return through > 0 && total > through
-             ? 1.05 * static_cast<double>(total) / static_cast<double>(through)
-             : 1.0;
-}
-
-template <class F>
-void ReserveAhead(const TChunk& c, std::uint64_t through, std::uint64_t total, F&& beforeMove,
-                  bool largePages) {
-  const std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
-  const double scale = RestScale(through, total);
-  std::int64_t entities = 0;
-  for (const std::int64_t n : add)
-    entities += n;
-  ReserveFor(EntList, EntCount + entities, scale, beforeMove, largePages);
-  ForEachKind([&](auto kind, auto& array, std::int32_t count) {
-    ReserveFor(array, count + add[static_cast<std::size_t>(kind())], scale, beforeMove, largePages);
-  });
+// Applies the lines of a chunk; filled is how many of tk's tokens may not be empty, from line to
+// line: a line whose rule needs no tokens leaves those of an earlier line there, unread. When a
+// rule throws, failedLine is the index of its line.
+void ApplyChunk(TChunk& c, TTokens& tk, std::int32_t& filled, std::uint32_t& failedLine) {
+  std::size_t text = 0;
+  const TLineRec* at = nullptr;
+  try {
+    for (const TLineRec& r : c.Lines) {
+      at = &r;
+      tk.StoredText = r.HasText ? &c.Texts[text++] : nullptr;
+      if (!r.NoTokens) {
+        for (std::int32_t i = r.Count; i < filled; ++i)
+          tk.T[static_cast<std::size_t>(i)] = {};
+        std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count,
+                    tk.T.begin());
+        filled = r.Count;
+      }
+      tk.Count = r.Count;
+      tk.RealMask = r.RealMask;
+      tk.IntMask = r.IntMask;
+      tk.Reals = c.Reals.data() + r.RealAt;
+      ApplyRow(r.Row, tk);
+    }
+  } catch (...) {
+    failedLine = at->Line;
+    throw;
+  }
 }
 
 } // namespace
 
-void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next) {
-  const double scale = RestScale(through, total);
-  const double share = through > 0 ? static_cast<double>(next) / static_cast<double>(through) : 0;
-  // Room for as many records as the next bytes hold at the rate so far, else for the whole file.
-  const auto nextNeed = [share](std::int32_t count) {
-    return count + static_cast<std::int64_t>(static_cast<double>(count) * share) + 1;
-  };
-  const auto nothing = [] {};
-  ReserveFor(EntList, nextNeed(EntCount), scale, nothing, false);
-  ForEachKind([&](auto, auto& array, std::int32_t count) {
-    if (count > 0)
-      ReserveFor(array, nextNeed(count), scale, nothing, false);
-  });
-}
-
-namespace {
-
-// Applies the lines of a chunk; filled is how many of tk's tokens may not be empty, from line to
-// line: a line whose rule needs no tokens leaves those of an earlier line there, unread.
-void ApplyChunk(TChunk& c, TTokens& tk, std::int32_t& filled) {
-  std::size_t text = 0;
-  for (const TLineRec& r : c.Lines) {
-    tk.StoredText = r.HasText ? &c.Texts[text++] : nullptr;
-    if (!r.NoTokens) {
-      for (std::int32_t i = r.Count; i < filled; ++i)
-        tk.T[static_cast<std::size_t>(i)] = {};
-      std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count, tk.T.begin());
-      filled = r.Count;
-    }
-    tk.Count = r.Count;
-    tk.RealMask = r.RealMask;
-    tk.IntMask = r.IntMask;
-    tk.Reals = c.Reals.data() + r.RealAt;
-    ApplyRow(r.Row, tk);
-  }
-}
-
-// The chunks in flight: workers read and parse ahead, at most Slots_.size() chunks beyond the
-// one the calling thread applies.
-class TPipeline {
-public:
-  TPipeline(FileIo::TFile& file, std::size_t slots, std::size_t chunkBytes)
-      : Splitter_(file), Slots_(slots), ChunkBytes_(chunkBytes) {}
-
-  void Work() {
-    TTokens tk;
-    std::unique_lock<std::mutex> lock(Lock_);
-    while (!Stop_ && !FileDone_) {
-      if (PrefaultNext(lock) || Produce(lock, tk))
-        continue;
-      ++Idle_;
-      HasRoom_.wait(lock);
-      --Idle_;
-    }
-  }
-
-  // Has a worker back these bytes of an array with memory before the calling thread writes them.
-  void PostPrefault(void* data, std::size_t bytes) {
-    bool wake = false;
-    {
-      const std::lock_guard<std::mutex> hold(Lock_);
-      Prefaults_.push_back({data, bytes});
-      wake = Idle_ > 0;
-    }
-    if (wake)
-      HasRoom_.notify_one();
-  }
-
-  // Drops the bytes not yet backed and waits for those being backed: before an array moves.
-  void SettlePrefaults() {
-    std::unique_lock<std::mutex> lock(Lock_);
-    Prefaults_.clear();
-    HasNews_.wait(lock, [this] { return PrefaultsRunning_ == 0; });
-  }
-
-  void Stop() {
-    {
-      const std::lock_guard<std::mutex> hold(Lock_);
-      Stop_ = true;
-    }
-    HasRoom_.notify_all();
-  }
-
-  // Whether enough workers read chunks to keep ahead of the calling thread; set before the first
-  // Wait.
-  bool ManyHelpers = false;
-
-  // The chunk of sequence number seq, parsed; null when the file has no such chunk.
-  TChunk* Wait(std::int64_t seq, TTokens& tk) {
-    std::unique_lock<std::mutex> lock(Lock_);
-    TChunk& c = Slot(seq);
-    for (;;) {
-      if (seq < NextRead_ && c.State == TState::Ready)
-        return &c;
-      if (seq >= NextRead_ && ReadFailure_)
-        std::rethrow_exception(ReadFailure_);
-      if (seq >= NextRead_ && FileDone_)
-        return nullptr;
-      // With many helpers it reads only the chunk it waits for when none has taken it yet: its
-      // rules are what the whole read waits for. Alone or with few, parsing is, and it reads any.
-      const bool itsOwn = !ManyHelpers || seq >= NextRead_;
-      if (!(itsOwn && Produce(lock, tk)))
-        HasNews_.wait(lock);
-    }
-  }
-
-  void Done(std::int64_t seq) {
-    bool wake = false;
-    {
-      const std::lock_guard<std::mutex> hold(Lock_);
-      Slot(seq).Release();
-      Applied_ = seq + 1;
-      wake = Idle_ > 0; // a wake costs the calling thread a system call: only when one waits
-    }
-    if (wake)
-      HasRoom_.notify_one();
-  }
-
-private:
-  TChunk& Slot(std::int64_t seq) { return Slots_[static_cast<std::size_t>(seq) % Slots_.size()]; }
-
-  // Backs the next posted bytes; false when none are posted.
-  bool PrefaultNext(std::unique_lock<std::mutex>& lock) {
-    if (Prefaults_.empty())
-      return false;
-    const TPrefault p = Prefaults_.back();
-    Prefaults_.pop_back();
-    ++PrefaultsRunning_;
-    lock.unlock();
-    ReadMemory::Prefault(p.Data, p.Bytes);
-    lock.lock();
-    if (--PrefaultsRunning_ == 0)
-      HasNews_.notify_one();
-    return true;
-  }
-
-  bool CanRead() const {
-    return !Stop_ && !FileDone_ && NextRead_ < Applied_ + static_cast<std::int64_t>(Slots_.size());
-  }
-
-  // Reads and parses the next chunk when the window has room for it, or finds the file's end;
-  // false when there was nothing to do, the lock held throughout. The file is read under a lock of
-  // its own, so that the calling thread does not wait on the main lock while a chunk is read.
-  bool Produce(std::unique_lock<std::mutex>& lock, TTokens& tk) {
-    if (!CanRead())
-      return false;
-    lock.unlock();
-    std::unique_lock<std::mutex> reading(ReadLock_);
-    lock.lock();
-    if (!CanRead())
-      return true; // the lock was let go: the caller looks again
-    TChunk& c = Slot(NextRead_++);
-    c.State = TState::Parsing;
-    lock.unlock();
-    bool got = false;
-    std::exception_ptr failure;
-    try {
-      got = Splitter_.Next(c, ChunkBytes_);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    if (!got) { // no chunk after all; no other can have been taken while the file lock is held
-      lock.lock();
-      --NextRead_;
-      c.State = TState::Free;
-      ReadFailure_ = failure;
-      FileDone_ = true;
-      HasNews_.notify_one();
-      HasRoom_.notify_all();
-      return true;
-    }
-    reading.unlock();
-    try {
-      ParseChunk(c, tk);
-    } catch (...) {
-      c.Failure = std::current_exception();
-    }
-    lock.lock();
-    c.State = TState::Ready;
-    HasNews_.notify_one(); // only the applying thread waits for chunks
-    return true;
-  }
-
-  std::mutex Lock_;
-  std::mutex ReadLock_;             // held while Splitter_ reads, taken before Lock_
-  std::condition_variable HasRoom_; // workers wait here for a free slot
-  std::condition_variable HasNews_; // the applying thread waits here for its chunk
-  TSplitter Splitter_;
-  std::vector<TChunk> Slots_;
-  const std::size_t ChunkBytes_;
-  std::int64_t NextRead_ = 0; // chunks taken from the file
-  std::int64_t Applied_ = 0;  // chunks applied and released
-  bool FileDone_ = false;
-  bool Stop_ = false;
-  std::int32_t Idle_ = 0; // workers waiting for room
-  std::exception_ptr ReadFailure_;
-  struct TPrefault {
-    void* Data;
-    std::size_t Bytes;
-  };
-  std::vector<TPrefault> Prefaults_;
-  std::int32_t PrefaultsRunning_ = 0;
-};
-
 // How far the workers back an array with memory ahead of the calling thread: the records of a few
-// chunks at the rate of the last, and at least one large page, which takes a while to clear; in
-// pieces large enough to be worth a worker's call.
+// chunks at the rate of the last, and at least one large page, in pieces large enough to be worth
+// a worker's call.
 constexpr std::int64_t kPrefaultChunks = 8;
 constexpr std::size_t kPrefaultLeadBytes = 2 << 20;
 constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
@@ -527,91 +478,129 @@ struct TPrefaultMark {
 };
 
 template <class T>
-void PrefaultAhead(TPipeline& pipeline, std::vector<T>& array, std::int32_t count,
-                   std::int32_t added, TPrefaultMark& mark) {
+void PrefaultAhead(std::vector<std::pair<void*, std::size_t>>& requests, std::vector<T>& array,
+                   std::int32_t count, std::int64_t added, TPrefaultMark& mark) {
   if (mark.Base != array.data()) // moved: what it holds up to its length has been written
     mark = {array.data(), array.size()};
   mark.Done = std::max(mark.Done, array.size());
-  if (added == 0)
+  if (added <= 0)
     return;
   const std::size_t lead =
       std::max(static_cast<std::size_t>(kPrefaultChunks * added), kPrefaultLeadBytes / sizeof(T));
   const std::size_t want = std::min(array.capacity(), static_cast<std::size_t>(count) + lead);
   if (want <= mark.Done || (want - mark.Done) * sizeof(T) < kPrefaultMinBytes)
     return;
-  pipeline.PostPrefault(array.data() + mark.Done, (want - mark.Done) * sizeof(T));
+  requests.emplace_back(array.data() + mark.Done, (want - mark.Done) * sizeof(T));
   mark.Done = want;
 }
 
-// Workers enough to parse ahead of the calling thread twice over; more only contend for the lock
-// and are woken for nothing.
-constexpr std::size_t kMostHelpers = 7;
-
-// Stops and joins the workers however the reading ends.
-struct TWorkers {
-  TPipeline& Pipeline;
-  std::vector<std::thread> Threads;
-  ~TWorkers() {
-    Pipeline.Stop();
-    for (std::thread& t : Threads)
-      t.join();
-  }
-};
-
-} // namespace
-
-bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threads,
-                 std::size_t chunkBytes) {
-  const auto helpers = std::min(static_cast<std::size_t>(std::max(threads, 1) - 1), kMostHelpers);
-  TPipeline pipeline(file, 2 * helpers + 2, std::max<std::size_t>(chunkBytes, 1));
-  TWorkers workers{pipeline, {}};
-  for (std::size_t i = 0; i < helpers; ++i) {
-    try {
-      workers.Threads.emplace_back([&pipeline] { pipeline.Work(); });
-    } catch (const std::system_error&) { // no more threads to be had: go on with those there are
-      break;
-    }
-  }
-  pipeline.ManyHelpers = workers.Threads.size() >= 4;
-  // With few workers, parsing ahead is what the read waits for: they have no time to spare.
-  const bool prefault = ReadMemory::CanPrefault() && workers.Threads.size() >= 5;
-  std::array<TPrefaultMark, 16> marks{}; // EntList at 0, then the arrays by kind
-  TTokens scratch;
+// How the threads of a read share its chunks. RunInOrder calls work(k) on any thread, at most
+// `window` chunks beyond the earliest done(k) still to come, and done(k) on the calling thread
+// alone, in the order of k, once work(k) has returned. Chunk k lives in slot k % window: its
+// work is the slot's only user until it returns, then done(k) is, and the slot is not taken again
+// before done(k) has returned, since work(k + window) starts only then. Workers touch nothing
+// else but the file, which they read at their own offsets, and the read-only command table; the
+// model, the outcome and the count of lines before each chunk belong to done alone. done(k)
+// leaves in its slot the bytes of the arrays that work(k + window) is to back with memory before
+// it reads: that work only advises the system on them and reads nothing there, so the calling
+// thread may write or even move the arrays meanwhile. A work never throws: what goes wrong in it
+// stays in its slot until done(k) reaches it, so the first failure in file order is the one
+// reported, with every line before it applied and none after.
+void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
+                 TReadOutcome& outcome) {
+  const std::uint64_t size = file.Size();
+  // Chunks few enough to count in the thread code's numbers.
+  const std::uint64_t bytes =
+      std::max<std::uint64_t>(chunkBytes, size / (std::uint64_t{1} << 30) + 1);
+  const auto count = static_cast<std::int32_t>((size + bytes - 1) / bytes);
+  const std::int32_t window = 2 * std::max(threads, 1);
+  std::vector<TChunk> slots(static_cast<std::size_t>(std::min(window, std::max(count, 1))));
+  const auto slot = [&](std::int32_t k) -> TChunk& {
+    return slots[static_cast<std::size_t>(k) % slots.size()];
+  };
   TTokens tk;
   std::int32_t filled = 0;
-  std::uint64_t through = 0;
-  for (std::int64_t seq = 0;; ++seq) {
-    TChunk* c = nullptr;
+  std::int64_t lines = 0; // lines applied
+  std::uint64_t next = 0; // where the next line starts
+  bool stopped = false;
+  // With few threads parsing is what the calling thread waits for: they have no time to spare.
+  const bool prefault = ReadMemory::CanPrefault() && threads >= 5;
+  std::array<TPrefaultMark, 16> marks{}; // the order list at 0, then the arrays by kind
+  const auto work = [&](std::int32_t k) {
+    TChunk& c = slot(k);
+    for (const auto& [data, length] : c.Prefaults)
+      ReadMemory::Prefault(data, length);
+    c.Prefaults.clear();
+    c.Clear();
     try {
-      c = pipeline.Wait(seq, scratch);
-    } catch (const TSplitter::TReadError&) {
-      return false;
+      const std::uint64_t from = static_cast<std::uint64_t>(k) * bytes;
+      ReadChunk(file, from, std::min(from + bytes, size), c.Bytes, c.Read);
+      TTokens scratch;
+      ParseChunk(c, scratch);
+    } catch (...) { // no memory: reported when its turn comes
+      c.Failure = std::current_exception();
     }
-    if (c == nullptr)
-      return true;
-    if (c->Failure)
-      std::rethrow_exception(c->Failure);
-    through += c->Size;
-    ReserveAhead(
-        *c, through, sizeHint, [&pipeline] { pipeline.SettlePrefaults(); }, prefault);
-    std::array<std::int32_t, 16> before{EntCount};
-    ForEachKind([&](auto kind, auto&, std::int32_t count) { before[kind()] = count; });
-    ApplyChunk(*c, tk, filled);
-    if (prefault) {
-      PrefaultAhead(pipeline, EntList, EntCount, EntCount - before[0], marks[0]);
-      ForEachKind([&](auto kind, auto& array, std::int32_t count) {
-        PrefaultAhead(pipeline, array, count, count - before[kind()], marks[kind()]);
-      });
+  };
+  const auto done = [&](std::int32_t k) {
+    TChunk& c = slot(k);
+    if (c.Failure) {
+      outcome.Line = lines + 1;
+      outcome.ByteOffset = static_cast<std::int64_t>(c.Read.HasLines ? c.Read.Start : next);
+      std::rethrow_exception(c.Failure);
     }
-    if (c->EndMark)
-      return true;
-    pipeline.Done(seq);
-  }
+    if (c.Read.HasLines) {
+      const std::uint64_t end = c.Read.Start + c.Read.Bytes.size();
+      std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
+      ReserveAhead(add, c.Read.Start, end, size);
+      std::uint32_t failedLine = 0;
+      try {
+        ApplyChunk(c, tk, filled, failedLine);
+      } catch (...) {
+        outcome.Line = lines + failedLine + 1;
+        outcome.ByteOffset =
+            static_cast<std::int64_t>(c.Read.Start + OffsetOfLine(c.Read.Bytes, failedLine));
+        throw;
+      }
+      lines += static_cast<std::int64_t>(c.LineCount);
+      next = end;
+      if (prefault) {
+        PrefaultAhead(c.Prefaults, EntList, EntCount, add[0], marks[0]);
+        ForEachKind([&](auto kind, auto& array, std::int32_t n) {
+          PrefaultAhead(c.Prefaults, array, n, add[kind()], marks[kind()]);
+        });
+      }
+    }
+    if (c.Read.Failed && !c.EndMark)
+      StopAt(outcome, lines, next, c.Read.Error);
+    stopped = c.EndMark || c.Read.Failed;
+    return !stopped;
+  };
+  RunInOrder(threads, count, static_cast<std::int32_t>(slots.size()), work, done);
+  if (!stopped)
+    CheckEnd(file, outcome, lines);
 }
 
-std::size_t ReadChunkBytes() {
+// The calling thread applies every line: threads enough to parse and to back the arrays with
+// memory ahead of it; at 1,000,000 entities eight read in 0.045 s, four in 0.06 and fifteen, woken
+// for nothing, in 0.08 or more.
+constexpr std::int32_t kMostReadThreads = 8;
+
+std::int32_t ReadThreads(std::uint64_t bytes) {
+  // About 48 bytes make an entity of a usual file; a read of 100,000 entities took 0.025 s on one
+  // thread, 0.016 on two, 0.012 on four and 0.018 on eight.
+  constexpr std::uint64_t kBytesPerThread = 30'000 * 48;
+  if (ReadChunkBytesFixed()) // tests: every thread count they ask for
+    return ThreadCount();
+  const std::int32_t most = std::min(ThreadCount(), kMostReadThreads);
+  if (ThreadCountFixed())
+    return most;
+  return static_cast<std::int32_t>(
+      std::clamp<std::uint64_t>(bytes / kBytesPerThread + 1, 1, static_cast<std::uint64_t>(most)));
+}
+
+std::size_t ReadChunkBytes(bool inTurn) {
   const std::size_t fixed = FixedChunkBytes.load(std::memory_order_relaxed);
-  return fixed > 0 ? fixed : kDefaultChunkBytes;
+  return fixed > 0 ? fixed : inTurn ? kInTurnChunkBytes : kDefaultChunkBytes;
 }
 
 void SetReadChunkBytes(std::size_t bytes) {

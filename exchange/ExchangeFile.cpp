@@ -1,132 +1,32 @@
 #include "ExchangeFile.h"
 
-#include "ByteRules.h"
 #include "ChunkedRead.h"
 #include "Emitter.h"
 #include "ExchangeFileDetail.h"
 #include "FileIo.h"
 #include "FileText.h"
+#include "MyFunc.h"
+#include "ReadMemory.h"
 #include "Reader.h"
 #include "Threads.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <string>
 
 namespace JwwGaibu {
 
 namespace {
 
-using MyFunc::BytesBelow;
-using MyFunc::kEveryByte;
-
 constexpr std::size_t kChunk = 1 << 20;
 
 std::filesystem::path PathOf(std::string_view utf8) {
   return std::filesystem::path(
       std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-// Hands one line to the reader; false when it marks the end of the file.
-using TSink = void (*)(std::string_view);
-
-bool HandOn(TSink sink, std::string_view line, std::string& noCr) {
-  if (!line.empty() && line.front() == '\x1A')
-    return false;
-  if (!line.empty() && line.back() == '\r') // the CR of a CR LF line end
-    line.remove_suffix(1);
-  // CR before LF belongs to the line end and a lone CR is dropped: either way no CR stays.
-  if (std::memchr(line.data(), '\r', line.size()) == nullptr) {
-    sink(line);
-    return true;
-  }
-  noCr.clear();
-  for (const char c : line)
-    if (c != '\r')
-      noCr.push_back(c);
-  sink(noCr);
-  return true;
-}
-
-// The index of the first CR or LF in bytes, or its size; one pass for both bytes, eight at a time.
-std::size_t FindLineEnd(std::string_view bytes) {
-  std::size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; i + 8 <= bytes.size(); i += 8) {
-      std::uint64_t w = 0;
-      std::memcpy(&w, bytes.data() + i, 8);
-      const std::uint64_t marks =
-          BytesBelow(w ^ (kEveryByte * '\r'), 1) | BytesBelow(w ^ (kEveryByte * '\n'), 1);
-      if (marks != 0) // the lowest mark is the first such byte, lowest byte first
-        return i + static_cast<std::size_t>(std::countr_zero(marks) / 8);
-    }
-  }
-  for (; i < bytes.size(); ++i)
-    if (bytes[i] == '\r' || bytes[i] == '\n')
-      break;
-  return i;
-}
-
-// With sizeHint, the file's size, the sink is the reader, whose arrays get room ahead of time.
-bool ReadLines(FileIo::TFile& file, TSink sink, std::uint64_t sizeHint = 0) {
-  const auto chunk = std::make_unique_for_overwrite<char[]>(kChunk);
-  std::string pending; // the start of a line that runs past the chunk
-  std::string noCr;
-  std::uint64_t through = 0;
-  for (;;) {
-    const std::ptrdiff_t read = file.Read(chunk.get(), kChunk);
-    if (read < 0)
-      return false;
-    if (read == 0)
-      break;
-    const auto got = static_cast<std::size_t>(read);
-    std::string_view rest(chunk.get(), got);
-    for (;;) {
-      // The usual line: within the chunk, ended by LF or CR LF, with no other CR in it.
-      if (pending.empty()) {
-        const std::size_t end = FindLineEnd(rest);
-        std::size_t next = 0; // where the next line starts, 0 when this one is not usual
-        if (end < rest.size() && rest[end] == '\n')
-          next = end + 1;
-        else if (end + 1 < rest.size() && rest[end] == '\r' && rest[end + 1] == '\n')
-          next = end + 2;
-        if (next != 0) {
-          const std::string_view line = rest.substr(0, end);
-          if (!line.empty() && line.front() == '\x1A')
-            return true;
-          sink(line);
-          rest.remove_prefix(next);
-          continue;
-        }
-      }
-      const std::size_t nl = rest.find('\n');
-      if (nl == std::string_view::npos) {
-        pending.append(rest);
-        break;
-      }
-      bool more;
-      if (pending.empty()) {
-        more = HandOn(sink, rest.substr(0, nl), noCr);
-      } else {
-        pending.append(rest.substr(0, nl));
-        more = HandOn(sink, pending, noCr);
-        pending.clear();
-      }
-      if (!more)
-        return true;
-      rest.remove_prefix(nl + 1);
-    }
-    through += got;
-    if (sizeHint > through)
-      ReserveForRest(through, sizeHint, std::min<std::uint64_t>(kChunk, sizeHint - through));
-  }
-  if (!pending.empty())
-    HandOn(sink, pending, noCr);
-  return true;
 }
 
 // Hands text to the file as it stands, block by block.
@@ -175,58 +75,153 @@ bool WriteLines(FileIo::TFile& file) {
   return sink.Finish();
 }
 
-// Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
-// and only then lets it take the target's place: a crash at any moment leaves the old file or the
-// new one, never half. Only a regular file or nothing at all is ever replaced; on failure no file
-// is left at the path.
-template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
-  const auto target = PathOf(path);
-  const FileIo::TPathKind kind = FileIo::KindOf(target);
+// The name of the new file made beside target by the process id: target.<id>.<n>.new.
+std::filesystem::path FreshName(const std::filesystem::path& target, std::uint32_t id, int n) {
+  std::filesystem::path fresh = target;
+  fresh += "." + std::to_string(id) + "." + std::to_string(n) + ".new";
+  return fresh;
+}
+
+constexpr int kFreshNames = 100;
+
+// The process id in a name FreshName made for the file named base, or 0 for any other name.
+template <class C>
+std::uint32_t FreshNameOwner(std::basic_string_view<C> name, std::basic_string_view<C> base) {
+  if (name.size() <= base.size() || name.substr(0, base.size()) != base)
+    return 0;
+  name.remove_prefix(base.size());
+  // "." and a number as std::to_string writes it: no sign, no leading zero, at most limit
+  const auto number = [&name](std::uint64_t limit, std::uint64_t& value) {
+    if (name.empty() || name.front() != C('.'))
+      return false;
+    name.remove_prefix(1);
+    std::size_t digits = 0;
+    value = 0;
+    for (; digits < name.size() && name[digits] >= C('0') && name[digits] <= C('9'); ++digits) {
+      value = value * 10 + static_cast<std::uint64_t>(name[digits] - C('0'));
+      if (value > limit)
+        return false;
+    }
+    if (digits == 0 || (digits > 1 && name.front() == C('0')))
+      return false;
+    name.remove_prefix(digits);
+    return true;
+  };
+  std::uint64_t id = 0, n = 0;
+  static constexpr C kNew[] = {C('.'), C('n'), C('e'), C('w')};
+  if (!number(UINT32_MAX, id) || !number(kFreshNames - 1, n) ||
+      name != std::basic_string_view<C>(kNew, std::size(kNew)))
+    return 0;
+  return static_cast<std::uint32_t>(id);
+}
+
+// Rewrites the existing file in place; one that does not come out whole is emptied, and removed
+// where its folder allows.
+template <class TBody> bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body) {
+  FileIo::TFile file = FileIo::OpenInPlace(target);
+  if (!file.IsOpen())
+    return false; // nothing written: the file is as it was
   bool ok = false;
-  // A file that cannot be opened for writing fails the write as it stands.
-  if (kind == FileIo::TPathKind::Missing ||
-      (kind == FileIo::TPathKind::Regular && FileIo::CanOpenForWriting(target))) {
-    const std::string stem = "." + std::to_string(FileIo::ProcessId()) + ".";
-    std::filesystem::path fresh;
-    FileIo::TFile file;
-    for (int n = 0; n < 100 && !file.IsOpen(); ++n) { // a name left by a crashed run is skipped
-      fresh = target;
-      fresh += stem + std::to_string(n) + ".new";
-      file = FileIo::CreateNew(fresh);
-    }
-    if (file.IsOpen()) {
-      try {
-        ok = body(file) && file.SyncAndClose() &&
-             FileIo::ReplaceWith(target, fresh, kind == FileIo::TPathKind::Regular);
-      } catch (...) { // no memory for the text
-        ok = false;
-      }
-      if (!ok) {
-        file.Close();
-        FileIo::Remove(fresh);
-      }
-    }
+  try {
+    ok = body(file) && file.SyncAndClose();
+  } catch (const std::bad_alloc&) {
+    file.Restart(); // empty: the caller writes "hq" into it
+    throw;
+  } catch (...) {
   }
-  if (!ok && FileIo::KindOf(target) == FileIo::TPathKind::Regular)
-    FileIo::Remove(target);
+  if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
+    if (!file.IsOpen())
+      file = FileIo::OpenInPlace(target); // it empties the file as it opens it
+    file.Restart();
+    file.Close();
+    FileIo::Remove(target.Path);
+  }
   return ok;
 }
 
-// Opens the regular file at path and reads it with read(file, path), which returns whether it
-// read to the end; an exception from it (an overflowing number, no memory) ends the read too.
-template <class TRead> TReadResult ReadWith(std::string_view path, TRead read) {
+// Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
+// and only then lets it take the target's place: a crash at any moment leaves the old file or the
+// new one, never half. A link is written through to its file. Where the folder refuses a new file
+// and where the file has other names, the file is rewritten in place instead, which a crash can
+// leave half written. Only a regular file or nothing at all is ever replaced.
+template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
+  const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
+  const bool existed = target.Kind == FileIo::TPathKind::Regular;
+  if (!existed && target.Kind != FileIo::TPathKind::Missing)
+    return false; // a folder, a FIFO, a device: never touched
+  if (existed && !target.Writable)
+    return false; // read-only: the file stays as it is
+  // From here on a file-size limit fails the write, in place too.
+  FileIo::TRemoveOnEnd removeOnEnd;
+  if (target.HardLinked)
+    return RewriteInPlace(target, body);
+  std::filesystem::path fresh;
+  FileIo::TFile file;
+  bool refused = false;
+  for (int n = 0; n < kFreshNames && !file.IsOpen() && !refused; ++n) {
+    fresh = FreshName(target.Path, FileIo::ProcessId(), n);
+    removeOnEnd.Prepare(fresh); // a name left by a crashed run is skipped
+    bool nameTaken = false;
+    file = FileIo::CreateNew(fresh, target, nameTaken);
+    refused = !file.IsOpen() && !nameTaken;
+  }
+  if (!file.IsOpen()) {
+    removeOnEnd.Disarm();
+    return existed && refused && RewriteInPlace(target, body);
+  }
+  bool ok = false;
+  try {
+    ok = body(file) && file.SyncAndClose() && FileIo::ReplaceWith(target, fresh);
+  } catch (const std::bad_alloc&) { // no memory for the text: the caller answers it
+    file.Close();
+    FileIo::Remove(fresh);
+    throw;
+  } catch (...) {
+  }
+  removeOnEnd.Disarm();
+  if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
+    file.Close();
+    FileIo::Remove(fresh);
+    // What is left after a write that got under way is nothing, never a stale selection.
+    if (FileIo::KindOf(target.Path) == FileIo::TPathKind::Regular)
+      FileIo::Remove(target.Path);
+  }
+  return ok;
+}
+
+// Opens the regular file at path and reads it with read(file, outcome), which fills in how the
+// read ended; an exception from it (an overflowing number, no memory) ends the read too, and
+// gives the kind, read leaving the line where it stopped.
+template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) {
+  TReadOutcome outcome;
   const auto p = PathOf(path);
   const FileIo::TPathKind kind = FileIo::KindOf(p);
-  if (kind == FileIo::TPathKind::Missing || kind == FileIo::TPathKind::Folder)
-    return TReadResult::Missing;
-  FileIo::TFile file = FileIo::OpenForReading(p); // a FIFO or a device does not open
-  if (!file.IsOpen())
-    return TReadResult::Incomplete;
-  try {
-    return read(file, p) ? TReadResult::Complete : TReadResult::Incomplete;
-  } catch (...) { // what was read before stays
-    return TReadResult::Incomplete;
+  if (kind == FileIo::TPathKind::Missing || kind == FileIo::TPathKind::Folder) {
+    outcome.Result = TReadResult::Missing;
+    outcome.Kind = TReadErrorKind::Missing;
+    return outcome;
   }
+  const ReadMemory::TReadFile file(p); // a FIFO or a device does not open
+  if (!file.IsOpen()) {
+    outcome.Result = TReadResult::Incomplete;
+    outcome.Kind = file.NotRegular() ? TReadErrorKind::NotRegular : TReadErrorKind::ReadError;
+    outcome.SystemError = file.Error();
+    return outcome;
+  }
+  const auto stop = [&outcome](TReadErrorKind why) { // what was read before stays
+    outcome.Result = TReadResult::Incomplete;
+    outcome.Kind = why;
+  };
+  try {
+    read(file, outcome);
+  } catch (const MyFunc::EFloatOverflow&) {
+    stop(TReadErrorKind::NumberTooLarge);
+  } catch (const std::bad_alloc&) {
+    stop(TReadErrorKind::OutOfMemory);
+  } catch (...) {
+    stop(TReadErrorKind::ReadError);
+  }
+  return outcome;
 }
 
 } // namespace
@@ -236,28 +231,19 @@ bool ReadExchangeFile(std::string_view path) {
 }
 
 TReadResult ReadExchangeFileResult(std::string_view path) {
-  return ReadWith(path, [](FileIo::TFile& file, const std::filesystem::path& p) {
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(p, ec);
-    const bool small = ec || size < kParallelMinBytes;
-    const std::int32_t threads = small && !ReadChunkBytesFixed() ? 1 : ThreadCount();
-    // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
-    if (threads == 1 && !ReadChunkBytesFixed())
-      return ReadLines(file, ParseLine, ec ? 0 : size);
-    return ReadChunked(file, ec ? 0 : size, threads, ReadChunkBytes());
-  });
+  return ReadExchangeFileOutcome(path).Result;
 }
 
 TReadOutcome ReadExchangeFileOutcome(std::string_view path) {
-  TReadOutcome outcome;
-  outcome.Result = ReadExchangeFileResult(path);
-  if (outcome.Result == TReadResult::Missing)
-    outcome.Kind = TReadErrorKind::Missing;
-  else if (outcome.Result == TReadResult::Incomplete)
-    outcome.Kind = FileIo::KindOf(PathOf(path)) == FileIo::TPathKind::Other
-                       ? TReadErrorKind::NotRegular
-                       : TReadErrorKind::ReadError;
-  return outcome;
+  return ReadWith(path, [](const ReadMemory::TReadFile& file, TReadOutcome& outcome) {
+    const bool fixed = ReadChunkBytesFixed();
+    const std::int32_t threads =
+        file.Size() < kParallelMinBytes && !fixed ? 1 : ReadThreads(file.Size());
+    // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
+    if (threads == 1 && !fixed)
+      return ReadInTurn(file, ParseLine, true, ReadChunkBytes(true), outcome);
+    ReadChunked(file, threads, ReadChunkBytes(false), outcome);
+  });
 }
 
 bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
@@ -265,9 +251,38 @@ bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line
 }
 
 TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line)) {
-  return ReadWith(path, [sink](FileIo::TFile& file, const std::filesystem::path&) {
-    return ReadLines(file, sink);
-  });
+  return ReadWith(path,
+                  [sink](const ReadMemory::TReadFile& file, TReadOutcome& outcome) {
+                    ReadInTurn(file, sink, false, ReadChunkBytes(true), outcome);
+                  })
+      .Result;
+}
+
+int RemoveLeftovers(std::string_view exchangePath) {
+  using TName = std::basic_string_view<std::filesystem::path::value_type>;
+  // The new files are made beside the file a link leads to, under its name.
+  const std::filesystem::path target = FileIo::FindWriteTarget(PathOf(exchangePath)).Path;
+  const auto base = target.filename().native();
+  std::filesystem::path folder = target.parent_path();
+  if (folder.empty())
+    folder = ".";
+  int removed = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::filesystem::path& p = it->path();
+    const auto name = p.filename().native();
+    const std::uint32_t id = FreshNameOwner(TName(name), TName(base));
+    std::error_code statEc;
+    if (id == 0 || id == FileIo::ProcessId() || it->is_symlink(statEc) ||
+        !it->is_regular_file(statEc))
+      continue;
+    if (FileIo::ProcessEnded(id)) {
+      FileIo::Remove(p);
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 bool WriteExchangeFile(std::string_view path) {

@@ -45,9 +45,23 @@ TReadResult ReadExchangeFileResult(std::string_view path);
 // ReadExchangeFileResult with the kind of failure and the line and byte where reading stopped.
 TReadOutcome ReadExchangeFileOutcome(std::string_view path);
 
-// Replaces the file at path (UTF-8) with the output buffer ("hq" when empty), whole or not at
-// all; false on failure, after which no file is left at the path. Only a regular file is replaced.
+// Replaces the file at path (UTF-8) with the output buffer ("hq" when empty); false on failure.
+// The new file is made beside the old one, private from its first byte, and takes its place whole;
+// a link at the path is written through to the file it leads to. The file is rewritten in place,
+// which a crash may leave half written, where it has other names (hard links) or where its
+// folder allows no new file. After a failure the path holds one of two things:
+// - the file untouched, when the write never began: a read-only file, a folder or a FIFO or a
+//   device at the path, or no new file possible and no rewriting in place;
+// - nothing, when the write began and did not end (a full disk, a file-size limit, a write
+//   error): no file, or an empty one where its folder does not let it be removed.
+// When memory runs out during the write, the new file is removed and std::bad_alloc goes on to
+// the caller, the old file still in place (emptied when it was being rewritten in place), so that
+// the caller can write "hq" into it.
 bool WriteExchangeFile(std::string_view path);
+
+// Deletes the new files that runs which ended before their write was done left beside the
+// exchange file at path (UTF-8); how many. A file of a running process and every other name stay.
+int RemoveLeftovers(std::string_view exchangePath);
 
 // WriteAll with the same arguments, then WriteExchangeFile(path), in one: the lines go to the new
 // file while later ones are still being formatted, so the whole output is never held at once.

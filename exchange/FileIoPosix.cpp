@@ -1,9 +1,18 @@
 #include "FileIo.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/magic.h>
+#include <sys/vfs.h>
+#endif
 
 namespace JwwGaibu::FileIo {
 
@@ -101,7 +110,9 @@ TFile OpenForReading(const std::filesystem::path& p) {
   return TFile(fd);
 }
 
-bool CanOpenForWriting(const std::filesystem::path& p) {
+namespace {
+
+bool OpensForWriting(const std::filesystem::path& p) {
   const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)
     return false;
@@ -109,21 +120,104 @@ bool CanOpenForWriting(const std::filesystem::path& p) {
   return true;
 }
 
-TFile CreateNew(const std::filesystem::path& p) {
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  return fd < 0 ? TFile() : TFile(fd);
+// Files of the kernel's own file systems (/proc, /sys) look regular but hold no drawing.
+bool OnPseudoFileSystem([[maybe_unused]] const std::filesystem::path& p) {
+#ifdef __linux__
+  struct statfs fs {};
+  if (::statfs(p.c_str(), &fs) != 0)
+    return false;
+  switch (static_cast<unsigned long>(fs.f_type)) {
+  case PROC_SUPER_MAGIC:
+  case SYSFS_MAGIC:
+  case DEBUGFS_MAGIC:
+  case TRACEFS_MAGIC:
+  case SECURITYFS_MAGIC:
+  case CGROUP_SUPER_MAGIC:
+  case CGROUP2_SUPER_MAGIC:
+  case BPF_FS_MAGIC:
+  case EFIVARFS_MAGIC:
+    return true;
+  default:
+    return false;
+  }
+#else
+  return false;
+#endif
 }
 
-bool ReplaceWith(const std::filesystem::path& target, const std::filesystem::path& fresh,
-                 bool targetExists) {
+mode_t NewFileMode() {
+  // No other thread creates files while the exchange file is written.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+} // namespace
+
+TWriteTarget FindWriteTarget(const std::filesystem::path& p) {
+  TWriteTarget target;
+  target.Path = p;
   struct stat st {};
-  if (targetExists && ::stat(target.c_str(), &st) == 0) {
-    ::chmod(fresh.c_str(), st.st_mode & 07777);
-    [[maybe_unused]] const int owned = ::chown(fresh.c_str(), st.st_uid, st.st_gid); // root only
+  if (::stat(p.c_str(), &st) != 0)
+    return target; // nothing there, or a link to nothing: written as a new file at p
+  if (char* resolved = ::realpath(p.c_str(), nullptr)) {
+    target.Path = resolved;
+    std::free(resolved);
   }
-  if (::rename(fresh.c_str(), target.c_str()) != 0)
+  target.Kind = S_ISREG(st.st_mode)   ? TPathKind::Regular
+                : S_ISDIR(st.st_mode) ? TPathKind::Folder
+                                      : TPathKind::Other;
+  if (target.Kind == TPathKind::Regular && OnPseudoFileSystem(target.Path))
+    target.Kind = TPathKind::Other;
+  if (target.Kind != TPathKind::Regular)
+    return target;
+  target.Writable = OpensForWriting(target.Path);
+  target.HardLinked = st.st_nlink > 1;
+  target.Mode = st.st_mode & 07777;
+  target.Owner = st.st_uid;
+  target.Group = st.st_gid;
+  return target;
+}
+
+TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken) {
+  const bool existed = like.Kind == TPathKind::Regular;
+  // The umask can only take bits away: no moment exists with more permissions than the target's.
+  const mode_t mode = existed ? static_cast<mode_t>(like.Mode) : 0600;
+  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+  nameTaken = fd < 0 && errno == EEXIST;
+  if (fd < 0)
+    return {};
+  if (existed) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (st.st_uid != like.Owner || st.st_gid != like.Group)) {
+      // Only root may give a file away; the mode after it, since a new owner clears set-id bits.
+      [[maybe_unused]] const int owned =
+          ::fchown(fd, static_cast<uid_t>(like.Owner), static_cast<gid_t>(like.Group));
+    }
+    ::fchmod(fd, mode);
+  }
+  return TFile(fd);
+}
+
+TFile OpenInPlace(const TWriteTarget& target) {
+  // Never a link swapped in since, and never waiting on a FIFO put there.
+  const int fd = ::open(target.Path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0)
+    return {};
+  TFile file(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !file.Restart())
+    return {};
+  return file;
+}
+
+bool ReplaceWith(const TWriteTarget& target, const std::filesystem::path& fresh) {
+  // Made private, the new file is given the mode of any new file only now that it is whole.
+  if (target.Kind != TPathKind::Regular && ::chmod(fresh.c_str(), NewFileMode()) != 0)
     return false;
-  SyncFolder(target);
+  if (::rename(fresh.c_str(), target.Path.c_str()) != 0)
+    return false;
+  SyncFolder(target.Path);
   return true;
 }
 
@@ -133,6 +227,84 @@ void Remove(const std::filesystem::path& p) {
 
 std::uint32_t ProcessId() {
   return static_cast<std::uint32_t>(::getpid());
+}
+
+bool ProcessEnded(std::uint32_t id) {
+  if (id == 0 || id > static_cast<std::uint32_t>(INT_MAX))
+    return false; // 0 and negative numbers name process groups
+  return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+}
+
+namespace {
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kSignalCount = std::size(kEndingSignals);
+
+char PreparedPath[PATH_MAX];
+std::atomic<bool> Armed{false};
+std::atomic<bool> EndingNow{false};
+struct sigaction Previous[kSignalCount];
+bool Installed[kSignalCount];
+struct sigaction PreviousSizeLimit;
+bool SizeLimitIgnored = false;
+
+// Only what is safe in a signal handler: delete, then end as the signal would have.
+void RemoveAndEnd(int signal) {
+  EndingNow.store(true);
+  if (Armed.load())
+    ::unlink(PreparedPath);
+  ::raise(signal); // the handler was reset: the signal ends the program once this returns
+}
+
+} // namespace
+
+TRemoveOnEnd::TRemoveOnEnd() {
+  static_assert(std::atomic<bool>::is_always_lock_free);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction now {};
+    Installed[i] = ::sigaction(kEndingSignals[i], nullptr, &Previous[i]) == 0 &&
+                   (Previous[i].sa_flags & SA_SIGINFO) == 0 && Previous[i].sa_handler == SIG_DFL;
+    if (!Installed[i])
+      continue; // ignored or handled by the program: left as it is
+    now.sa_handler = RemoveAndEnd;
+    now.sa_flags = static_cast<int>(SA_RESETHAND);
+    sigemptyset(&now.sa_mask);
+    Installed[i] = ::sigaction(kEndingSignals[i], &now, nullptr) == 0;
+  }
+  // A write past the file-size limit then fails with EFBIG instead of ending the program.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  SizeLimitIgnored = ::sigaction(SIGXFSZ, nullptr, &PreviousSizeLimit) == 0 &&
+                     (PreviousSizeLimit.sa_flags & SA_SIGINFO) == 0 &&
+                     PreviousSizeLimit.sa_handler == SIG_DFL &&
+                     ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
+}
+
+TRemoveOnEnd::~TRemoveOnEnd() {
+  Disarm();
+  for (std::size_t i = 0; i < kSignalCount; ++i)
+    if (Installed[i])
+      ::sigaction(kEndingSignals[i], &Previous[i], nullptr);
+  if (SizeLimitIgnored)
+    ::sigaction(SIGXFSZ, &PreviousSizeLimit, nullptr);
+}
+
+void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
+  Disarm();
+  const std::string& text = p.native();
+  if (text.size() >= sizeof PreparedPath)
+    return; // too long to keep: such a file is left behind
+  std::memcpy(PreparedPath, text.c_str(), text.size() + 1);
+  Armed.store(true);
+}
+
+void TRemoveOnEnd::Disarm() {
+  Armed.store(false);
+}
+
+bool TRemoveOnEnd::Ending() {
+  return EndingNow.load();
 }
 
 } // namespace JwwGaibu::FileIo

@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <atomic>
+#include <cwchar>
+
 namespace JwwGaibu::FileIo {
 
 namespace {
@@ -74,7 +77,9 @@ TFile OpenForReading(const std::filesystem::path& p) {
   return TFile(reinterpret_cast<std::intptr_t>(h));
 }
 
-bool CanOpenForWriting(const std::filesystem::path& p) {
+namespace {
+
+bool OpensForWriting(const std::filesystem::path& p) {
   const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
@@ -83,20 +88,76 @@ bool CanOpenForWriting(const std::filesystem::path& p) {
   return true;
 }
 
-TFile CreateNew(const std::filesystem::path& p) {
-  const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+} // namespace
+
+TWriteTarget FindWriteTarget(const std::filesystem::path& p) {
+  TWriteTarget target;
+  target.Path = p;
+  target.Kind = KindOf(p);
+  if (target.Kind != TPathKind::Regular)
+    return target;
+  // Opened only to be asked about: a link is followed to the file it leads to.
+  const HANDLE h = ::CreateFileW(p.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return target;
+  std::wstring resolved(32768, L'\0');
+  const DWORD size =
+      ::GetFinalPathNameByHandleW(h, resolved.data(), static_cast<DWORD>(resolved.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (size > 0 && size < resolved.size()) {
+    resolved.resize(size);
+    target.Path = resolved;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  target.HardLinked = ::GetFileInformationByHandle(h, &info) != 0 && info.nNumberOfLinks > 1;
+  ::CloseHandle(h);
+  // Read-only is the file's own word, even where the system would let its owner write it.
+  target.Writable = (::GetFileAttributesW(target.Path.c_str()) & FILE_ATTRIBUTE_READONLY) == 0 &&
+                    OpensForWriting(target.Path);
+  return target;
+}
+
+TFile CreateNew(const std::filesystem::path& p, const TWriteTarget&, bool& nameTaken) {
+  // Others may delete it by name, so that the handler of Ctrl+C can while it is open.
+  const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const DWORD error = ::GetLastError();
+  nameTaken =
+      h == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
   return h == INVALID_HANDLE_VALUE ? TFile() : TFile(reinterpret_cast<std::intptr_t>(h));
 }
 
-bool ReplaceWith(const std::filesystem::path& target, const std::filesystem::path& fresh,
-                 bool targetExists) {
-  // ReplaceFileW carries the old file's attributes and permissions over to the new one.
-  if (targetExists && ::ReplaceFileW(target.c_str(), fresh.c_str(), nullptr,
-                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-    return true;
-  return ::MoveFileExW(fresh.c_str(), target.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+TFile OpenInPlace(const TWriteTarget& target) {
+  const HANDLE h = ::CreateFileW(target.Path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return {};
+  TFile file(reinterpret_cast<std::intptr_t>(h));
+  if (::GetFileType(h) != FILE_TYPE_DISK || !file.Restart())
+    return {};
+  return file;
+}
+
+bool ReplaceWith(const TWriteTarget& target, const std::filesystem::path& fresh) {
+  const bool existed = target.Kind == TPathKind::Regular;
+  const DWORD old = existed ? ::GetFileAttributesW(target.Path.c_str()) : INVALID_FILE_ATTRIBUTES;
+  // ReplaceFileW keeps the old file's security, but not always its attributes (Wine drops them).
+  if (!(existed && ::ReplaceFileW(target.Path.c_str(), fresh.c_str(), nullptr,
+                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
+      !::MoveFileExW(fresh.c_str(), target.Path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return false;
+  constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_ARCHIVE;
+  const DWORD now = ::GetFileAttributesW(target.Path.c_str());
+  if (old != INVALID_FILE_ATTRIBUTES && now != INVALID_FILE_ATTRIBUTES) {
+    constexpr DWORD kNormal = FILE_ATTRIBUTE_NORMAL;
+    const DWORD wanted = (now & ~kKept & ~kNormal) | (old & kKept);
+    if (wanted != now) // the file is in place: attributes that do not take change nothing
+      ::SetFileAttributesW(target.Path.c_str(), wanted == 0 ? kNormal : wanted);
+  }
+  return true;
 }
 
 void Remove(const std::filesystem::path& p) {
@@ -105,6 +166,61 @@ void Remove(const std::filesystem::path& p) {
 
 std::uint32_t ProcessId() {
   return static_cast<std::uint32_t>(::GetCurrentProcessId());
+}
+
+bool ProcessEnded(std::uint32_t id) {
+  const HANDLE h = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+  if (h == nullptr) // a process of another user that runs is refused, not unknown
+    return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  DWORD code = 0;
+  const bool ended = ::GetExitCodeProcess(h, &code) != 0 && code != STILL_ACTIVE;
+  ::CloseHandle(h);
+  return ended;
+}
+
+namespace {
+
+wchar_t PreparedPath[32768];
+std::atomic<bool> Armed{false};
+std::atomic<bool> EndingNow{false};
+
+// Runs on a thread of its own when the console sends the event; the default handler after it
+// ends the program.
+BOOL WINAPI RemoveAndEnd(DWORD event) {
+  if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+    EndingNow.store(true);
+    if (Armed.load())
+      ::DeleteFileW(PreparedPath);
+  }
+  return FALSE;
+}
+
+} // namespace
+
+TRemoveOnEnd::TRemoveOnEnd() {
+  ::SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
+}
+
+TRemoveOnEnd::~TRemoveOnEnd() {
+  Disarm();
+  ::SetConsoleCtrlHandler(RemoveAndEnd, FALSE);
+}
+
+void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
+  Disarm();
+  const std::wstring& text = p.native();
+  if (text.size() >= std::size(PreparedPath))
+    return;
+  std::wmemcpy(PreparedPath, text.c_str(), text.size() + 1);
+  Armed.store(true);
+}
+
+void TRemoveOnEnd::Disarm() {
+  Armed.store(false);
+}
+
+bool TRemoveOnEnd::Ending() {
+  return EndingNow.load();
 }
 
 } // namespace JwwGaibu::FileIo

@@ -5,8 +5,13 @@
 #include "OutputBuffer.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace JwwGaibu {
+
+std::ostream& operator<<(std::ostream& out, const TFontName& name) {
+  return out << name.View();
+}
 
 std::vector<TJwwEntLine> Lines;
 std::vector<TJwwEntCircle> Circles;

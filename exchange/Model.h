@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +60,32 @@ struct TJwwEntArc : TJwwEntAttr {
   double Cx = 0, Cy = 0, R = 0, StartAngle = 0, EndAngle = 0, Flatness = 0, Tilt = 0;
 };
 
+// The font name of a text record: its bytes, shared by every record that has the same name from
+// the same font line rather than copied into each. Reads as a std::string_view, compares with
+// strings, and takes any string; a record's copy shares the bytes too.
+class TFontName {
+public:
+  TFontName() = default;
+  TFontName(std::string_view name)
+      : Bytes_(name.empty() ? nullptr : std::make_shared<const std::string>(name)) {}
+  TFontName& operator=(std::string_view name) { return *this = TFontName(name); }
+  operator std::string_view() const {
+    return Bytes_ ? std::string_view(*Bytes_) : std::string_view();
+  }
+  std::string_view View() const { return *this; }
+  const char* data() const { return View().data(); }
+  std::size_t size() const { return View().size(); }
+  bool empty() const { return size() == 0; }
+  friend bool operator==(const TFontName& a, const TFontName& b) { return a.View() == b.View(); }
+  friend bool operator==(const TFontName& a, std::string_view b) { return a.View() == b; }
+  friend bool operator==(const TFontName& a, const char* b) { return a.View() == b; }
+  friend bool operator==(const TFontName& a, const std::string& b) { return a.View() == b; }
+
+private:
+  std::shared_ptr<const std::string> Bytes_;
+};
+std::ostream& operator<<(std::ostream& out, const TFontName& name);
+
 // A text with its size, colour, direction and font.
 struct TJwwEntText : TJwwEntAttr {
   std::int32_t TextType = 0; // 0 "ch" .. 9 "c2"
@@ -65,8 +93,8 @@ struct TJwwEntText : TJwwEntAttr {
   std::int32_t TextKind = 0; // 0 custom size, 1..10 preset
   double TextWidth = 0, TextHeight = 0, TextSpacing = 0;
   double X = 0, Y = 0, Dx = 0, Dy = 0;
-  std::string FontName; // at most kMaxFieldBytes, Shift_JIS bytes
-  std::string Text;     // at most kMaxFieldBytes, Shift_JIS bytes
+  TFontName FontName; // at most kMaxFieldBytes, Shift_JIS bytes
+  std::string Text;   // at most kMaxFieldBytes, Shift_JIS bytes
 };
 
 // A plain point.

@@ -11,10 +11,6 @@ namespace JwwGaibu {
 
 namespace {
 
-// Text commands in the order of their TextType.
-constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
-                                              "cp", "ct", "ck", "cz", "c2"};
-
 // "cs", the text command of a dimension's text.
 constexpr std::int32_t kDimTextType = 2;
 static_assert(kTextCommands[kDimTextType] == "cs");
@@ -26,6 +22,16 @@ struct TTextPlace {
 
 TTextPlace ReadTextPlace(const TTokens& tk) {
   return {tk.Real(1), tk.Real(2), tk.Real(3), tk.Real(4)};
+}
+
+// The font name in force, cut as a record keeps it, made once for all the texts that follow the
+// same font line: the records share its bytes.
+const TFontName& FontInForce() {
+  thread_local TFontName shared;
+  const std::string_view name = std::string_view(CurFontName).substr(0, kMaxFieldBytes);
+  if (shared != name)
+    shared = name;
+  return shared;
 }
 
 // Fills a stamped text record from the text attributes in force and its line.
@@ -49,7 +55,7 @@ void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTo
   t.Y = at.Y;
   t.Dx = at.Dx;
   t.Dy = at.Dy;
-  StoreField(t.FontName, CurFontName);
+  t.FontName = FontInForce();
   if (tk.StoredText != nullptr)
     t.Text = std::move(*tk.StoredText);
   else

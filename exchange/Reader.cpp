@@ -19,9 +19,18 @@ namespace {
 bool IsTextCommand(std::string_view t0) {
   if (t0.size() != 2 || t0[0] != 'c')
     return false;
-  constexpr std::string_view kSecond = "hvsropktz2";
-  return kSecond.find(t0[1]) != std::string_view::npos;
+  for (const std::string_view command : kTextCommands)
+    if (command[1] == t0[1])
+      return true;
+  return false;
 }
+
+static_assert([] {
+  for (const std::string_view command : kTextCommands)
+    if (command.size() != 2 || command[0] != 'c')
+      return false;
+  return true;
+}());
 
 // clang-format off
 constexpr TRow kRows[] = {
@@ -327,45 +336,50 @@ char* RoomFor(std::string_view line, std::string& scratch) {
   return scratch.data();
 }
 
-// The tokens each row's rule reads as reals; rows not listed read none, or too rarely to matter.
-constexpr std::array<std::uint32_t, kRowCount + 1> kRealTokens = [] {
-  std::array<std::uint32_t, kRowCount + 1> t{};
-  t[32] = 0b1110;        // circle
-  t[33] = 0b1111'1110;   // arc
-  t[34] = 0b1'1110;      // text
-  t[35] = 0b110;         // point
-  t[36] = 0b1'1110;      // marker
-  t[37] = 0b110;         // block
-  t[38] = 0b1'1110;      // solid, two corners
-  t[39] = 0b111'1110;    // solid, three corners
-  t[40] = 0b1'1111'1110; // solid, four corners
-  t[41] = 0b1111'1110;   // "sc"
-  t[42] = 0b1111'1110;   // "se"
-  t[43] = 0b1'1111'1110; // "so"
-  t[44] = 0b1'1111'1110; // "sg"
-  t[45] = 0b1111;        // bare coordinate line
-  return t;
-}();
-
-// The tokens (from 1) each row's rule reads as integers; rows not listed read none, or too rarely
-// to matter. Token 0 has its own readers, below.
-constexpr std::array<std::uint32_t, kRowCount + 1> kIntTokens = [] {
-  std::array<std::uint32_t, kRowCount + 1> t{};
-  t[13] = 0b10;          // layer group value
-  t[14] = 0b10;          // layer value
-  t[15] = 0b10;          // the colour value after colour 10
-  t[19] = 0b1'0000;      // the custom colour
-  t[36] = 0b10'0000;     // marker kind
-  t[41] = 0b1'0000'0000; // "sc" code
-  t[42] = 0b1'0000'0000; // "se" code
-  return t;
-}();
+// The tokens a rule reads as reals (bit i for token i) and those (from 1) it reads as integers;
+// rules not listed read none, or too rarely to matter. Token 0 has its own readers, below.
+struct TReadAhead {
+  TRule Rule;
+  std::uint32_t Reals;
+  std::uint32_t Ints;
+};
+constexpr TReadAhead kReadAhead[] = {
+    {RuleLg, 0, 0b10},     // layer group value
+    {RuleLy, 0, 0b10},     // layer value
+    {RuleLc, 0, 0b10},     // the colour value after colour 10
+    {RuleCn, 0, 0b1'0000}, // the custom colour
+    {RuleCircle, 0b1110, 0},
+    {RuleArc, 0b1111'1110, 0},
+    {RuleText, 0b1'1110, 0},
+    {RulePoint, 0b110, 0},
+    {RuleMarker, 0b1'1110, 0b10'0000}, // and the marker kind
+    {RuleBlock, 0b110, 0},
+    {RuleSolid2, 0b1'1110, 0},            // two corners
+    {RuleSolid3, 0b111'1110, 0},          // three corners
+    {RuleSolid4, 0b1'1111'1110, 0},       // four corners
+    {RuleSc, 0b1111'1110, 0b1'0000'0000}, // and the code
+    {RuleSe, 0b1111'1110, 0b1'0000'0000}, // and the code
+    {RuleSo, 0b1'1111'1110, 0},
+    {RuleSg, 0b1'1111'1110, 0},
+    {RuleCoordLine, 0b1111, 0},
+};
 static_assert([] {
-  for (std::size_t r = 0; r <= kRowCount; ++r)
-    if ((kRealTokens[r] & kIntTokens[r]) != 0 || (kIntTokens[r] & 1) != 0)
+  for (const TReadAhead& r : kReadAhead)
+    if ((r.Reals & r.Ints) != 0 || (r.Ints & 1) != 0)
       return false;
   return true;
 }());
+
+// The masks of kReadAhead by row; filled at start-up, since not every build compares the
+// addresses of functions as constants.
+const std::array<TReadAhead, kRowCount + 1> kRowReadAhead = [] {
+  std::array<TReadAhead, kRowCount + 1> t{};
+  for (std::size_t r = 0; r < kRowCount; ++r)
+    for (const TReadAhead& rule : kReadAhead)
+      if (kRows[r].Rule == rule.Rule)
+        t[r + 1] = rule;
+  return t;
+}();
 
 // The rows whose rules read nothing of their tokens but what can be read ahead for them: the
 // numbers of the two tables above, the number of token 0 (kHeads below) and the text of a text
@@ -392,7 +406,7 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
 
 std::uint32_t RowRealTokens(std::int32_t row) {
   return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kRealTokens[static_cast<std::size_t>(row)]
+             ? kRowReadAhead[static_cast<std::size_t>(row)].Reals
              : 0;
 }
 
@@ -430,7 +444,7 @@ bool RowNeedsNoTokens(std::int32_t row) {
 
 std::uint32_t RowIntTokens(std::int32_t row) {
   return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kIntTokens[static_cast<std::size_t>(row)]
+             ? kRowReadAhead[static_cast<std::size_t>(row)].Ints
              : 0;
 }
 

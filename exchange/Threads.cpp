@@ -70,6 +70,10 @@ std::int32_t ThreadCount() {
   return std::clamp(cores, 1, kMaxThreads);
 }
 
+bool ThreadCountFixed() {
+  return SetCount() > 0;
+}
+
 std::int32_t ThreadCountFor(std::int64_t items, std::int64_t perThread) {
   if (const std::int32_t set = SetCount(); set > 0)
     return set;

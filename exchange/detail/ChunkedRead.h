@@ -1,31 +1,40 @@
-// Reading the exchange file in chunks of whole lines: worker threads split, tokenize and read the
-// reals of each chunk, and the calling thread applies the rules in file order.
+// Reading the exchange file in chunks of whole lines: chunk k holds the lines that start in bytes
+// [kC, (k+1)C) of the file, read with reads at its offset. On one thread the chunks are read in
+// turn and every line goes straight to its sink; on several, workers read and parse chunks while
+// the calling thread applies them in file order.
 #pragma once
 
-#include "FileIo.h"
+#include "ExchangeFile.h"
+#include "ReadMemory.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace JwwGaibu {
 
-// Reads the open file from its start into the model on at most threads threads (no more than the
-// parsing can use), exactly as ParseLine of every line in file order would; sizeHint (the file's
-// size, or 0) sizes the model's arrays. Returns true at the end of the file or at a 0x1A line,
-// false at a read error (the lines ended before it applied); throws what a rule throws, with every
-// line before it applied and none after.
-bool ReadChunked(FileIo::TFile& file, std::uint64_t sizeHint, std::int32_t threads,
-                 std::size_t chunkBytes);
+// Hands every line of the file, in file order, to sink on the calling thread; with reserve the
+// model's arrays get room ahead for the rest of the file. Fills outcome: Complete at the file's
+// end or at a 0x1A line; Incomplete with the kind, line and offset where a read failed or the
+// file changed size. What sink throws is thrown on, outcome's Line and ByteOffset at its line.
+void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view line),
+                bool reserve, std::size_t chunkBytes, TReadOutcome& outcome);
 
-// Room in the model's arrays for the records of the next bytes of the file, and when they would
-// not fit, for the whole file (total bytes) at the rate of the through bytes read so far.
-void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next);
+// The model from the file on threads threads, exactly as ReadInTurn with ParseLine leaves it,
+// with the same outcome and the same exception; the first failure in file order wins.
+void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
+                 TReadOutcome& outcome);
 
-// Bytes of a chunk: the default below, or what SetReadChunkBytes set.
-std::size_t ReadChunkBytes();
+// The threads a read of a file of this many bytes is worth: the thread count when it is fixed,
+// else about one per 30,000 entities, at most the thread count; never more than eight, but while
+// a chunk size is set (tests), when it is the thread count.
+std::int32_t ReadThreads(std::uint64_t bytes);
 
-// Chunks of this many bytes for any file, however small (tests); 0 goes back to the default,
-// under which small files are read on one thread.
+// Bytes of a chunk on several threads, or on one: the defaults, or what SetReadChunkBytes set.
+std::size_t ReadChunkBytes(bool inTurn);
+
+// Chunks of this many bytes for any file, however small, read on the thread count even when that
+// is one (tests); 0 goes back to the defaults.
 void SetReadChunkBytes(std::size_t bytes);
 
 // True while a chunk size is set with SetReadChunkBytes.

@@ -12,6 +12,8 @@ enum class TPathKind { Missing, Regular, Folder, Other };
 // What stands at the path; a FIFO, a device or a socket is Other.
 TPathKind KindOf(const std::filesystem::path& p);
 
+struct TWriteTarget;
+
 // An open file; closed when it goes out of scope.
 class TFile {
 public:
@@ -43,7 +45,8 @@ public:
 
 private:
   friend TFile OpenForReading(const std::filesystem::path& p);
-  friend TFile CreateNew(const std::filesystem::path& p);
+  friend TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
+  friend TFile OpenInPlace(const TWriteTarget& target);
   static constexpr std::intptr_t kNone = -1;
   explicit TFile(std::intptr_t handle) : Handle_(handle) {}
   std::intptr_t Handle_ = kNone;
@@ -52,20 +55,54 @@ private:
 // A regular file, opened for reading without ever waiting on a pipe or a device.
 TFile OpenForReading(const std::filesystem::path& p);
 
-// Whether the existing file at the path could be opened for writing; the file is not changed.
-bool CanOpenForWriting(const std::filesystem::path& p);
+// What a write finds at a path, a symbolic link followed to the file it names.
+struct TWriteTarget {
+  std::filesystem::path Path; // the file to write: the path itself when nothing stands there
+  TPathKind Kind = TPathKind::Missing; // a file of a kernel's pseudo file system is Other
+  bool Writable = false;               // an existing file that opens for writing
+  bool HardLinked = false;             // an existing file with more than one name
+  std::uint32_t Mode = 0;              // POSIX: the permission bits of an existing file
+  std::int64_t Owner = -1, Group = -1; // POSIX: its owner and group
+};
 
-// A file that did not exist before, created for writing; not open when the name is taken.
-TFile CreateNew(const std::filesystem::path& p);
+// The target of a write at p; a dangling link is Missing at p itself.
+TWriteTarget FindWriteTarget(const std::filesystem::path& p);
 
-// Puts fresh in target's place in one step, keeping target's permissions when it exists.
-bool ReplaceWith(const std::filesystem::path& target, const std::filesystem::path& fresh,
-                 bool targetExists);
+// A file that did not exist before, created for writing and open to no one the target is not
+// (the owner alone when there is no target); nameTaken tells a name in use from a refusal.
+TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
+
+// The existing target, emptied and open for writing from its start; every name of it stays.
+TFile OpenInPlace(const TWriteTarget& target);
+
+// Puts fresh in the target's place in one step. It keeps the target's permissions and attributes;
+// with no target before, it gets those of any new file.
+bool ReplaceWith(const TWriteTarget& target, const std::filesystem::path& fresh);
 
 // Deletes a file, ignoring a failure.
 void Remove(const std::filesystem::path& p);
 
 // A number no other running process has: part of the name of a new file.
 std::uint32_t ProcessId();
+
+// Whether no process with this number runs any more; false when it runs or cannot be told.
+bool ProcessEnded(std::uint32_t id);
+
+// While it lives, the signals (POSIX) or console events (Windows) that end the program first
+// delete the file last prepared; a signal the program ignores stays ignored, and a file-size
+// limit fails a write instead of ending the program. One at a time.
+class TRemoveOnEnd {
+public:
+  TRemoveOnEnd();
+  ~TRemoveOnEnd();
+  TRemoveOnEnd(const TRemoveOnEnd&) = delete;
+  TRemoveOnEnd& operator=(const TRemoveOnEnd&) = delete;
+  // The file to delete from now on, in place of any before.
+  void Prepare(const std::filesystem::path& p);
+  // Nothing to delete any more.
+  void Disarm();
+  // Whether the program is ending on such a signal: its files are no longer to be touched.
+  static bool Ending();
+};
 
 } // namespace JwwGaibu::FileIo

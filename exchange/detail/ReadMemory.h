@@ -1,8 +1,12 @@
-// How the memory behind the model's arrays is backed while the reader fills them; one
-// implementation per platform.
+// What the reader asks of the platform: reads of a file at any offset from any thread, and how
+// the memory behind the model's arrays is backed while it fills them; one implementation per
+// platform.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 
 namespace JwwGaibu::ReadMemory {
 
@@ -10,11 +14,47 @@ namespace JwwGaibu::ReadMemory {
 void AdviseLargePages(void* data, std::size_t bytes);
 
 // Backs the pages the bytes lie on with memory now, leaving their values as they are, so that
-// writing them later does not fault; harmless on bytes another thread writes meanwhile.
+// writing them later does not fault; harmless on bytes another thread writes meanwhile, and on
+// bytes freed meanwhile.
 void Prefault(void* data, std::size_t bytes);
 
-// Whether Prefault backs anything on this platform; where it does not, handing the bytes to a
-// worker only costs the hand-off (under Wine every wait and wake is a round trip to its server).
+// Whether Prefault backs anything on this platform.
 bool CanPrefault();
+
+// A regular file opened for reading at any offset, by any number of threads at once.
+class TReadFile {
+public:
+  // Opens the file at p for reading only, never waiting on a pipe or a device, and takes its size.
+  explicit TReadFile(const std::filesystem::path& p);
+  TReadFile(const TReadFile&) = delete;
+  TReadFile& operator=(const TReadFile&) = delete;
+  ~TReadFile();
+
+  // Whether it opened as a regular file; when not, NotRegular says whether it was something else
+  // (a FIFO, a device), and Error gives the system's error number of a failed open, or 0.
+  bool IsOpen() const { return Handle_ != kNone; }
+  bool NotRegular() const { return NotRegular_; }
+  int Error() const { return Error_; }
+  // The size at the open: the read never reads beyond it.
+  std::uint64_t Size() const { return Size_; }
+
+  // Up to n bytes from offset into buf: fewer only when the file ends before them, -1 when the
+  // system refused the read, with its error number in error.
+  std::ptrdiff_t ReadAt(char* buf, std::size_t n, std::uint64_t offset, int& error) const;
+
+private:
+  static constexpr std::intptr_t kNone = -1;
+  std::intptr_t Handle_ = kNone;
+  std::uint64_t Size_ = 0;
+  int Error_ = 0;
+  bool NotRegular_ = false;
+};
+
+// For tests: called before every read of the system with its offset and size; it may make the
+// read shorter (lower n), act on the file, or return an error number for the read to fail with
+// (the system's "interrupted" is retried, as from the system). 0 lets the read go on. Set while no
+// read runs; the reads of several threads call it at once.
+using TReadHook = std::function<int(std::uint64_t offset, std::size_t& n)>;
+void SetReadHook(TReadHook hook);
 
 } // namespace JwwGaibu::ReadMemory

@@ -24,6 +24,9 @@ std::int32_t ThreadCountFor(std::int64_t items, std::int64_t perThread);
 // Fixes the thread count (tests); 0 goes back to the rule of ThreadCount.
 void SetThreadCount(std::int32_t count);
 
+// True when SetThreadCount or PIMORO_THREADS fixes the count, rather than the machine.
+bool ThreadCountFixed();
+
 // Calls work(k) for k = 0 .. count - 1 on up to threads threads, the calling one among them, and
 // returns when every call has; of the exceptions thrown, that of the lowest k is rethrown here.
 void RunParallel(std::int32_t threads, std::int32_t count,

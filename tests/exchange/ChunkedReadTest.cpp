@@ -20,6 +20,7 @@ namespace {
 struct TOutcome {
   TReadResult Result;
   std::string Model;
+  TReadOutcome Detail;
 };
 
 class ChunkedRead : public ::testing::Test {
@@ -33,7 +34,7 @@ protected:
     WriteBytes(Path_, bytes);
     InitDrawing();
     const TReadResult r = ReadExchangeLinesResult(Path_, ParseLine);
-    return {r, ModelText::Dump()};
+    return {r, ModelText::Dump(), {}};
   }
 
   TOutcome Chunked(const std::string& bytes, std::int32_t threads, std::size_t chunkBytes) {
@@ -41,8 +42,8 @@ protected:
     SetThreadCount(threads);
     SetReadChunkBytes(chunkBytes);
     InitDrawing();
-    const TReadResult r = ReadExchangeFileResult(Path_);
-    return {r, ModelText::Dump()};
+    const TReadOutcome r = ReadExchangeFileOutcome(Path_);
+    return {r.Result, ModelText::Dump(), r};
   }
 
   // Every thread count and chunk size gives what the line-by-line reader gives.
@@ -66,7 +67,7 @@ protected:
 // Lines of every family, with the byte-level oddities of the file: CR LF and lone LF, a CR
 // inside a line, tabs, quotes, double-byte characters whose second byte is a quote or a blank.
 constexpr std::string_view kMixed =
-    "hq\r\nfile=C:\\a b\\c.jww\r\nhk 1.5\nhs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\r\n"
+    "hq\r\nfile=C:\\a b\\c.drw\r\nhk 1.5\nhs 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\r\n"
     "hzs 420 297\r\nhcw 1 2 3 4 5 6 7 8 9 10\r\nbz\r\nhn 1 2 3 4\r\nlgn 2 \x82\x22grp\r\n"
     "lg2\r\nly3\r\nlc4\r\nlt5\r\nlw6\r\ncn\"$\x82\x6c\x82\x72 \x83\x53\r\ncn3\r\ncc2\r\nz1\r\n"
     "pn7\r\n0 0 1.25 3.5\r\npl\r\n1 2 3 4\r\n5 6 7 8\r\n#\r\nmsg\r\n0 0 10 0\r\n"
@@ -119,13 +120,18 @@ TEST_F(ChunkedRead, LineOfTenMegabytesAcrossManyChunks) {
 }
 
 // An overflow in any chunk stops the read at its own line: everything before it is kept, nothing
-// after it, whichever thread read its chunk and however far the others had read ahead.
+// after it, whichever thread read its chunk and however far the others had read ahead; the
+// outcome names the line and where it starts.
 TEST_F(ChunkedRead, OverflowInChunkKStopsAtItsLine) {
   constexpr std::int32_t kLines = 3000;
   for (const std::int32_t at : {0, 1, 999, 2998, 2999}) {
     std::string bytes;
-    for (std::int32_t i = 0; i < kLines; ++i)
+    std::size_t start = 0;
+    for (std::int32_t i = 0; i < kLines; ++i) {
+      if (i == at)
+        start = bytes.size();
       bytes += i == at ? "pt 1 1e400\r\n" : "pt " + std::to_string(i) + " 0.5\r\n";
+    }
     const TOutcome want = LineByLine(bytes);
     ASSERT_EQ(want.Result, TReadResult::Incomplete);
     for (const std::int32_t threads : {1, 4, 16}) {
@@ -134,6 +140,9 @@ TEST_F(ChunkedRead, OverflowInChunkKStopsAtItsLine) {
                      << "line " << at << ", " << threads << " threads, chunks of " << chunk);
         const TOutcome got = Chunked(bytes, threads, chunk);
         EXPECT_EQ(got.Result, TReadResult::Incomplete);
+        EXPECT_EQ(got.Detail.Kind, TReadErrorKind::NumberTooLarge);
+        EXPECT_EQ(got.Detail.Line, at + 1);
+        EXPECT_EQ(got.Detail.ByteOffset, static_cast<std::int64_t>(start));
         EXPECT_EQ(PointCount, at);
         ASSERT_EQ(got.Model, want.Model);
       }
@@ -154,6 +163,24 @@ TEST_F(ChunkedRead, LargeFileOnAllThreadsAsOnOne) {
     InitDrawing();
     EXPECT_EQ(ReadExchangeFileResult(Path_), want.Result);
     ASSERT_EQ(ModelText::Dump(), want.Model);
+  }
+}
+
+// The first chunk of a file of points tells that the whole file holds as many again at the same
+// rate; the room reserved ahead stays within what the rest of the file can hold, the densest
+// record being a point of seven bytes.
+TEST_F(ChunkedRead, RoomReservedAheadStaysWithinWhatTheRestCanHold) {
+  std::string bytes;
+  while (bytes.size() < 2'800'000)
+    bytes += "pt 0 0\n";
+  const auto most = static_cast<std::size_t>(bytes.size() / 7 + 2000); // and two blocks of 1000
+  for (const std::int32_t threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    const TOutcome got = Chunked(bytes, threads, 65536);
+    EXPECT_EQ(got.Result, TReadResult::Complete);
+    EXPECT_EQ(PointCount, static_cast<std::int32_t>(bytes.size() / 7));
+    EXPECT_LE(Points.capacity(), most);
+    EXPECT_LE(EntList.capacity(), most);
   }
 }
 

@@ -1,4 +1,5 @@
 #include "ExchangeFileDetail.h"
+#include "FileIo.h"
 #include "JwwGaibu.h"
 #include "TempDir.h"
 #include "Threads.h"
@@ -6,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <functional>
+#include <grp.h>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <sys/mount.h>
@@ -14,6 +19,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -357,6 +363,446 @@ TEST(OutLine, LinesOfEveryLengthAcrossManyChunks) {
   ASSERT_TRUE(WriteExchangeFile(path));
   EXPECT_EQ(ReadBytes(path), want);
   DiscardOutput();
+}
+
+// The user the permission cases run as when the tests run as root.
+constexpr uid_t kNobody = 65534;
+
+// Runs work in a child process, as kNobody when this process is root, with the umask 022 and,
+// when given, a file-size limit: 1 when work returned true, 0 when false, -1 when the child could
+// not drop its privileges, 128 plus the number of a signal that ended it.
+int InChild(const std::function<bool()>& work, bool unprivileged, rlim_t fileSizeLimit = 0) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (unprivileged && ::getuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(2);
+    ::umask(022);
+    rlimit lim{};
+    ::getrlimit(RLIMIT_FSIZE, &lim);
+    lim.rlim_cur = fileSizeLimit != 0 ? fileSizeLimit : lim.rlim_max;
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    ::_exit(work() ? 1 : 0);
+  }
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child)
+    return -1;
+  if (WIFSIGNALED(status))
+    return 128 + WTERMSIG(status);
+  return WEXITSTATUS(status) == 2 ? -1 : WEXITSTATUS(status);
+}
+
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  ::lstat(path.c_str(), &st);
+  return st;
+}
+
+// The names in the folders that end in ".new".
+std::vector<std::string> NewFiles(std::initializer_list<std::filesystem::path> folders) {
+  std::vector<std::string> found;
+  for (const auto& folder : folders)
+    for (const auto& name : Names(folder))
+      if (name.ends_with(".new"))
+        found.push_back(name);
+  return found;
+}
+
+constexpr const char* kOld = "pt 1 2\r\n";
+
+// Buffers lines enough to run past a small file-size limit; returns the file they make.
+std::string BufferManyLines() {
+  DiscardOutput();
+  std::string file;
+  for (int i = 0; i < 2000; ++i) {
+    OutLine("0 0 100 " + std::to_string(i));
+    file += "0 0 100 " + std::to_string(i) + "\r\n";
+  }
+  return file;
+}
+
+enum class TLink { None, Hard, Symbolic };
+enum class TLeft {
+  Untouched, // the old bytes
+  Result,    // the buffered lines
+  Nothing,   // no file at the path
+  Emptied,   // an empty file: its folder let it be neither replaced nor removed
+};
+
+struct WriteFailureCase {
+  const char* Name;
+  mode_t FileMode;   // 0: no file before
+  mode_t FolderMode; // of the folder that holds the file (a link's target's for a symlink)
+  TLink Link;
+  bool FullDisk; // a file-size limit below the output
+  bool Written;
+  TLeft Left;
+};
+
+// clang-format off
+constexpr WriteFailureCase kWriteFailures[] = {
+    {"no file before",                   0,     0777, TLink::None,     false, true,  TLeft::Result},
+    {"no file, the folder refuses",      0,     0555, TLink::None,     false, false, TLeft::Nothing},
+    {"a writable file",                  0666,  0777, TLink::None,     false, true,  TLeft::Result},
+    {"a read-only file",                 0444,  0777, TLink::None,     false, false, TLeft::Untouched},
+    {"read-only, the folder refuses",    0444,  0555, TLink::None,     false, false, TLeft::Untouched},
+    {"the folder refuses a new file",    0666,  0555, TLink::None,     false, true,  TLeft::Result},
+    {"a full disk",                      0666,  0777, TLink::None,     true,  false, TLeft::Nothing},
+    {"a full disk, no file before",      0,     0777, TLink::None,     true,  false, TLeft::Nothing},
+    {"a full disk, the folder refuses",  0666,  0555, TLink::None,     true,  false, TLeft::Emptied},
+    {"a hard link",                      0666,  0777, TLink::Hard,     false, true,  TLeft::Result},
+    {"a hard link, read-only",           0444,  0777, TLink::Hard,     false, false, TLeft::Untouched},
+    {"a hard link, a full disk",         0666,  0777, TLink::Hard,     true,  false, TLeft::Nothing},
+    {"a symlink",                        0666,  0777, TLink::Symbolic, false, true,  TLeft::Result},
+    {"a symlink, read-only",             0444,  0777, TLink::Symbolic, false, false, TLeft::Untouched},
+    {"a symlink, a full disk",           0666,  0777, TLink::Symbolic, true,  false, TLeft::Nothing},
+    {"a symlink, the folder refuses",    0666,  0555, TLink::Symbolic, false, true,  TLeft::Result},
+};
+// clang-format on
+
+// Each way a write can fail, as a user without root's rights meets it: what the path holds after.
+TEST(WriteExchangeFile, WhatEachFailureLeaves) {
+  const std::string result = BufferManyLines();
+  for (const auto& c : kWriteFailures) {
+    SCOPED_TRACE(c.Name);
+    TTempDir dir;
+    const std::filesystem::path real = dir.Path() / "real";
+    std::filesystem::create_directory(real);
+    const std::string path = dir.File("JWC_TEMP.TXT");
+    // The file the write lands in: a symlink's target lies in a folder of its own.
+    const std::string file = c.Link == TLink::Symbolic ? (real / "drawing.txt").string() : path;
+    const std::string other = dir.File("other name");
+    if (c.FileMode != 0) {
+      WriteBytes(file, kOld);
+      ASSERT_EQ(::chmod(file.c_str(), c.FileMode), 0);
+    }
+    if (c.Link == TLink::Hard) {
+      ASSERT_EQ(::link(file.c_str(), other.c_str()), 0);
+    }
+    if (c.Link == TLink::Symbolic) {
+      ASSERT_EQ(::symlink("real/drawing.txt", path.c_str()), 0);
+    }
+    ASSERT_EQ(::chmod(dir.Path().c_str(), c.Link == TLink::Symbolic ? 0755 : c.FolderMode), 0);
+    ASSERT_EQ(::chmod(real.c_str(), c.FolderMode), 0);
+
+    const int written =
+        InChild([&] { return WriteExchangeFile(path); }, true, c.FullDisk ? 4096 : 0);
+    ::chmod(dir.Path().c_str(), 0755);
+    ::chmod(real.c_str(), 0755);
+    if (written < 0)
+      GTEST_SKIP() << "cannot drop root's rights to user " << kNobody << " here";
+    ASSERT_LT(written, 128) << "ended by signal " << written - 128;
+    EXPECT_EQ(written == 1, c.Written);
+
+    EXPECT_EQ(NewFiles({dir.Path(), real}), std::vector<std::string>{});
+    const bool there = std::filesystem::exists(file);
+    switch (c.Left) {
+    case TLeft::Untouched:
+      EXPECT_EQ(ReadBytes(file), kOld);
+      EXPECT_EQ(StatOf(file).st_mode & 07777, c.FileMode);
+      break;
+    case TLeft::Result:
+      EXPECT_EQ(ReadBytes(path), result);
+      EXPECT_EQ(StatOf(file).st_mode & 07777, c.FileMode != 0 ? c.FileMode : 0644);
+      break;
+    case TLeft::Nothing:
+      EXPECT_FALSE(there);
+      break;
+    case TLeft::Emptied:
+      EXPECT_TRUE(there);
+      EXPECT_EQ(ReadBytes(file), "");
+      break;
+    }
+    if (c.Link == TLink::Symbolic) {
+      EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode)) << "the link was replaced";
+    }
+    if (c.Link == TLink::Hard) {
+      // Rewritten in place: every name holds what the file holds, or nothing half written.
+      const std::string want = c.Left == TLeft::Result      ? result
+                               : c.Left == TLeft::Untouched ? std::string(kOld)
+                                                            : std::string();
+      EXPECT_EQ(ReadBytes(other), want);
+      if (c.Left == TLeft::Result) {
+        EXPECT_EQ(StatOf(other).st_ino, StatOf(path).st_ino);
+      }
+    }
+  }
+  DiscardOutput();
+}
+
+// A link to what holds no drawing is never written through, and never replaced itself; a link
+// to nothing is a missing file, which the write creates in the link's place.
+TEST(WriteExchangeFile, LinksToWhatIsNotAFile) {
+  TTempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string Target;
+    bool Written;
+  };
+  const Case cases[] = {
+      {fifo, false},
+      {"/proc/self/status", false},
+      {"/proc/self/comm", false}, // which the process may write
+      {"/dev/null", false},
+      {dir.File("missing"), true},
+  };
+  DiscardOutput();
+  OutLine("hd");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Target);
+    const std::string path = dir.File("JWC_TEMP.TXT");
+    std::filesystem::remove(path);
+    ASSERT_EQ(::symlink(c.Target.c_str(), path.c_str()), 0);
+    EXPECT_EQ(WriteExchangeFile(path), c.Written);
+    if (c.Written) {
+      EXPECT_TRUE(S_ISREG(StatOf(path).st_mode));
+      EXPECT_EQ(ReadBytes(path), "hd\r\n");
+      EXPECT_FALSE(std::filesystem::exists(c.Target));
+    } else {
+      EXPECT_TRUE(S_ISLNK(StatOf(path).st_mode));
+      EXPECT_EQ(std::filesystem::read_symlink(path), c.Target);
+    }
+    EXPECT_EQ(NewFiles({dir.Path()}), std::vector<std::string>{});
+  }
+  EXPECT_TRUE(S_ISFIFO(StatOf(fifo).st_mode));
+  EXPECT_FALSE(WriteExchangeFile("/proc/self/status")); // nor at the path itself
+  DiscardOutput();
+  // Files of the kernel's file systems look regular, and root may write some: never a target.
+  for (const char* kernel : {"/proc/self/comm", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    SCOPED_TRACE(kernel);
+    if (std::filesystem::exists(kernel)) {
+      EXPECT_EQ(FileIo::FindWriteTarget(kernel).Kind, FileIo::TPathKind::Other);
+    }
+  }
+}
+
+// Calls back at every caption of the pass, which comes every hundred entities.
+class TAtCaption final : public TStatusControl {
+public:
+  explicit TAtCaption(std::function<void()> hook) : Hook_(std::move(hook)) {}
+  void SetCaptionNow(std::string_view) override { Hook_(); }
+
+private:
+  std::function<void()> Hook_;
+};
+
+// Reads a drawing of many circles from the file at path, as the program does before OK.
+void ReadCircles(const std::string& path, int count = 1000) {
+  std::string drawing;
+  for (int i = 0; i < count; ++i)
+    drawing += "ci 0 0 " + std::to_string(i + 1) + "\r\n";
+  WriteBytes(path, drawing);
+  InitDrawing();
+  ASSERT_TRUE(ReadExchangeFile(path));
+  ResetOutputState();
+  OutLine("hd");
+}
+
+// No other user may read the new file at any moment: it is made with the target's mode, or the
+// owner's alone when there is none, which becomes the mode of any new file once it is whole.
+TEST(WriteAllToExchangeFile, NewFileIsPrivateFromItsFirstByte) {
+  struct Case {
+    mode_t Target; // 0: no file before
+    mode_t During, After;
+  };
+  const Case cases[] = {
+      {0600, 0600, 0600}, {0640, 0640, 0640}, {0604, 0604, 0604}, {0, 0600, 0644}};
+  const mode_t oldMask = ::umask(022);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << c.Target);
+    TTempDir dir;
+    const std::string path = dir.File("JWC_TEMP.TXT");
+    ReadCircles(path);
+    if (c.Target == 0)
+      std::filesystem::remove(path);
+    else
+      ASSERT_EQ(::chmod(path.c_str(), c.Target), 0);
+    std::vector<mode_t> seen;
+    TAtCaption watch([&] {
+      for (const auto& name : NewFiles({dir.Path()}))
+        seen.push_back(StatOf(dir.File(name)).st_mode & 07777);
+    });
+    SetThreadCount(1);
+    EXPECT_TRUE(WriteAllToExchangeFile(path, TOverrides{}, &watch));
+    SetThreadCount(0);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen, std::vector<mode_t>(seen.size(), c.During));
+    EXPECT_EQ(StatOf(path).st_mode & 07777, c.After);
+    FreeDrawing();
+  }
+  ::umask(oldMask);
+}
+
+std::atomic<int> gHandled{0};
+void CountSignal(int) {
+  gHandled.fetch_add(1);
+}
+
+// A signal that ends the program during the write takes the new file with it: the old file stays
+// and nothing is left beside it. A signal the program ignores or handles itself changes nothing.
+TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
+  enum class TBefore { Default, Ignored, Handled };
+  struct Case {
+    int Signal;
+    TBefore Before;
+  };
+  const Case cases[] = {{SIGTERM, TBefore::Default},
+                        {SIGINT, TBefore::Default},
+                        {SIGHUP, TBefore::Default},
+                        {SIGTERM, TBefore::Ignored},
+                        {SIGINT, TBefore::Handled}};
+  for (const auto& c : cases) {
+    constexpr const char* kBefore[] = {"by default", "ignored", "handled by the program"};
+    SCOPED_TRACE(testing::Message()
+                 << strsignal(c.Signal) << ", " << kBefore[static_cast<int>(c.Before)]);
+    TTempDir dir;
+    const std::string path = dir.File("JWC_TEMP.TXT");
+    ReadCircles(path);
+    const std::string old = ReadBytes(path);
+    const int ended = InChild(
+        [&] {
+          if (c.Before != TBefore::Default)
+            std::signal(c.Signal, c.Before == TBefore::Ignored ? SIG_IGN : CountSignal);
+          int captions = 0;
+          TAtCaption raise([&] {
+            if (++captions == 3)
+              std::raise(c.Signal);
+          });
+          SetThreadCount(1);
+          return WriteAllToExchangeFile(path, TOverrides{}, &raise) &&
+                 gHandled.load() == (c.Before == TBefore::Handled ? 1 : 0);
+        },
+        false);
+    if (c.Before == TBefore::Default) {
+      EXPECT_EQ(ended, 128 + c.Signal);
+      EXPECT_EQ(ReadBytes(path), old);
+    } else {
+      EXPECT_EQ(ended, 1);
+      EXPECT_NE(ReadBytes(path), old);
+    }
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
+    FreeDrawing();
+  }
+  // Once a write is over, the signals are as they were before it.
+  TTempDir dir;
+  DiscardOutput();
+  ASSERT_TRUE(WriteExchangeFile(dir.File("JWC_TEMP.TXT")));
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+    SCOPED_TRACE(strsignal(signal));
+    struct sigaction now {};
+    ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_DFL);
+  }
+}
+
+// No memory for the text: the caller gets std::bad_alloc and the old file (emptied where it was
+// being rewritten in place), into which it can still write "hq".
+TEST(WriteAllToExchangeFile, NoMemoryReachesTheCaller) {
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "rewritten in place" : "replaced");
+    TTempDir dir;
+    const std::string path = dir.File("JWC_TEMP.TXT");
+    ReadCircles(path, 100000); // past the first block of text, which goes to the file
+    const std::string old = ReadBytes(path);
+    if (hardLinked) {
+      ASSERT_EQ(::link(path.c_str(), dir.File("other").c_str()), 0);
+    }
+    int captions = 0;
+    TAtCaption fail([&] {
+      if (++captions == 900)
+        throw std::bad_alloc();
+    });
+    SetThreadCount(1);
+    EXPECT_THROW(WriteAllToExchangeFile(path, TOverrides{}, &fail), std::bad_alloc);
+    SetThreadCount(0);
+    EXPECT_EQ(NewFiles({dir.Path()}), std::vector<std::string>{});
+    EXPECT_EQ(ReadBytes(path), hardLinked ? std::string() : old);
+    DiscardOutput();
+    FreeDrawing();
+    EXPECT_TRUE(WriteExchangeFile(path));
+    EXPECT_EQ(ReadBytes(path), "hq\r\n");
+  }
+}
+
+// A process that has ended: a child that exits at once, reaped.
+std::uint32_t EndedProcess() {
+  const pid_t child = ::fork();
+  if (child == 0)
+    ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return static_cast<std::uint32_t>(child);
+}
+
+// Only the new files of runs that ended go: never one of a running process, never another name.
+TEST(RemoveLeftovers, OnlyNewFilesOfEndedRuns) {
+  const std::string dead = std::to_string(EndedProcess());
+  const std::string live = std::to_string(::getppid()), self = std::to_string(::getpid());
+  const std::string base = "JWC_TEMP.TXT";
+  struct Case {
+    std::string Name;
+    bool Removed;
+  };
+  const Case cases[] = {
+      {base + "." + dead + ".0.new", true},      {base + "." + dead + ".99.new", true},
+      {base + "." + live + ".0.new", false},     {base + "." + self + ".0.new", false},
+      {base + "." + dead + ".100.new", false},   {base + "." + dead + ".01.new", false},
+      {base + ".0" + dead + ".0.new", false},    {base + ".+" + dead + ".0.new", false},
+      {base + ".-" + dead + ".0.new", false},    {base + "." + dead + ".new", false},
+      {base + ".." + dead + ".0.new", false},    {base + "." + dead + ".0.new.bak", false},
+      {base + "." + dead + ".0.NEW", false},     {base + "." + dead + ".0.new ", false},
+      {base + ".99999999999." + "0.new", false}, {"jwc_temp.txt." + dead + ".0.new", false},
+      {"OTHER.TXT." + dead + ".0.new", false},   {"x" + base + "." + dead + ".0.new", false},
+  };
+  struct Scene {
+    const char* Name;
+    bool FileThere;
+    bool Unprivileged; // the live processes are root's: the system will not say more than that
+  };
+  const Scene scenes[] = {
+      {"beside the file", true, false},
+      {"with no file", false, false},
+      {"as another user", true, true},
+  };
+  for (const auto& scene : scenes) {
+    SCOPED_TRACE(scene.Name);
+    TTempDir dir;
+    if (scene.FileThere)
+      WriteBytes(dir.File(base), kOld);
+    std::vector<std::string> kept;
+    for (const auto& c : cases) {
+      WriteBytes(dir.File(c.Name), "left over");
+      if (!c.Removed)
+        kept.push_back(c.Name);
+    }
+    // Right names that are not files of a run: a folder and a link.
+    const std::string folder = base + "." + dead + ".1.new", link = base + "." + dead + ".2.new";
+    std::filesystem::create_directory(dir.File(folder));
+    ASSERT_EQ(::symlink(base.c_str(), dir.File(link).c_str()), 0);
+    kept.insert(kept.end(), {folder, link});
+    if (scene.FileThere)
+      kept.push_back(base);
+    std::sort(kept.begin(), kept.end());
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
+    const int removedTwo =
+        InChild([&] { return RemoveLeftovers(dir.File(base)) == 2; }, scene.Unprivileged);
+    if (removedTwo < 0)
+      GTEST_SKIP() << "cannot drop root's rights to user " << kNobody << " here";
+    EXPECT_EQ(removedTwo, 1);
+    EXPECT_EQ(Names(dir.Path()), kept);
+  }
+}
+
+// The new files of a write through a link lie beside the link's target.
+TEST(RemoveLeftovers, BesideALinksTarget) {
+  TTempDir dir;
+  std::filesystem::create_directory(dir.Path() / "real");
+  WriteBytes(dir.File("real/drawing.txt"), kOld);
+  ASSERT_EQ(::symlink("real/drawing.txt", dir.File("JWC_TEMP.TXT").c_str()), 0);
+  const std::string left = "drawing.txt." + std::to_string(EndedProcess()) + ".0.new";
+  WriteBytes(dir.File("real/" + left), "left over");
+  EXPECT_EQ(RemoveLeftovers(dir.File("JWC_TEMP.TXT")), 1);
+  EXPECT_EQ(Names(dir.Path() / "real"), std::vector<std::string>{"drawing.txt"});
 }
 
 } // namespace

@@ -209,6 +209,27 @@ TEST(ReadEntity, TextAndFontNameKeepTheirFirst255Bytes) {
   EXPECT_EQ(CurFontName, longFont);
 }
 
+// A font name is held once for all the texts and dimensions that follow its font line, however
+// long: a file of short text lines after a long name takes no copy of it per record.
+TEST(ReadEntity, TextsAfterOneFontLineShareItsBytes) {
+  const std::string font(255, 'f');
+  Read("cn\"$" + font + "\nch 0 0 1 0 \"a\nmsg\ncs 0 0 1 0 \"b\ncv 0 0 1 0 \"c\ncn\"$G\n" +
+       "ch 0 0 1 0 \"d\ncn\"$" + font + "\nch 0 0 1 0 \"e");
+  ASSERT_EQ(TextCount, 4);
+  ASSERT_EQ(DimCount, 1);
+  EXPECT_EQ(Texts[0].FontName, font);
+  EXPECT_EQ(Texts[1].FontName.data(), Texts[0].FontName.data());
+  EXPECT_EQ(Dims[0].DimText.FontName.data(), Texts[0].FontName.data());
+  EXPECT_EQ(Texts[2].FontName, "G");
+  EXPECT_EQ(Texts[3].FontName, font);
+  // a record's copy reads the same; a new name given to it leaves the others as they are
+  TJwwEntText copy = Texts[0];
+  EXPECT_EQ(copy.FontName, Texts[0].FontName);
+  copy.FontName = std::string("H");
+  EXPECT_EQ(copy.FontName, "H");
+  EXPECT_EQ(Texts[1].FontName, font);
+}
+
 TEST(ReadEntity, DimensionFromMsgCoordinateLineAndCs) {
   Read("lc3\nz1\nmsg\n0 0 10 0\nlc5\nz2\ncs 5 1 1 0 \"12.5\n1 1 2 2");
   ASSERT_EQ(OrderText(), "7.0 1.0");

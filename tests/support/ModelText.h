@@ -252,7 +252,8 @@ inline std::string Dump() {
 inline std::string Records() {
   std::ostringstream s;
   const auto value = [&s](const auto& v) {
-    if constexpr (std::is_same_v<std::remove_cvref_t<decltype(v)>, std::string>)
+    using V = std::remove_cvref_t<decltype(v)>;
+    if constexpr (std::is_same_v<V, std::string> || std::is_same_v<V, TFontName>)
       s << '[' << v << ']';
     else
       s << v;
