@@ -41,14 +41,15 @@ template <class F> void InPieces(std::int32_t threads, std::int32_t count, const
   });
 }
 
-// An array of length default records whose memory the threads back side by side first, with
-// large pages where the system gives them to one allocation; only the zeroing is left serial.
+// An array of length default records whose memory the threads back side by side first; only the
+// zeroing is left serial. No large pages: where the memory is mostly file cache, as after a read,
+// the system compacts it for each large page as it is touched, and the conversion of 5,000,000
+// entities took 0.13 to 1.8 s instead of 0.14 on one thread.
 template <class T> std::vector<T> Backed(std::size_t length, std::int32_t threads) {
   std::vector<T> v;
   v.reserve(length);
   auto* const bytes = reinterpret_cast<char*>(v.data());
   const std::size_t size = length * sizeof(T);
-  ReadMemory::AdviseLargePages(bytes, size);
   if (threads > 1 && ReadMemory::CanPrefault()) {
     constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
     RunParallel(threads, static_cast<std::int32_t>((size + kPieceBytes - 1) / kPieceBytes),
