@@ -2,9 +2,13 @@
 
 #include "JwwGaibu.h"
 #include "MyFunc.h"
+#include "ReadMemory.h"
+#include "Threads.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 namespace MarkerConversion {
 
@@ -18,6 +22,45 @@ void Show(TStatusControl* status, std::string_view caption) {
     return;
   status->SetCaptionNow(caption);
   status->EndOfPhase();
+}
+
+// Entries worth a thread of the conversion of their own.
+constexpr std::int64_t kEntriesPerThread = 250000;
+// Entries of one piece of the conversion's loops.
+constexpr std::int32_t kPieceEntries = 1 << 16;
+
+// The length the block rule gives an array of count records, count > 0.
+std::size_t BlockLength(std::int32_t count) {
+  return static_cast<std::size_t>((count + 999) / 1000) * 1000;
+}
+
+// Calls f(begin, end) for the pieces of 0 .. count - 1, side by side on up to threads threads.
+template <class F> void InPieces(std::int32_t threads, std::int32_t count, const F& f) {
+  RunParallel(threads, (count + kPieceEntries - 1) / kPieceEntries, [&](std::int32_t k) {
+    const std::int32_t begin = k * kPieceEntries;
+    f(begin, std::min(count, begin + kPieceEntries));
+  });
+}
+
+// An array of length default records whose memory the threads back side by side first; only the
+// zeroing is left serial. No large pages: where the memory is mostly file cache, as after a read,
+// the system compacts it for each large page as it is touched, and the conversion of 5,000,000
+// entities took 0.13 to 1.8 s instead of 0.14 on one thread.
+template <class T> std::vector<T> Backed(std::size_t length, std::int32_t threads) {
+  std::vector<T> v;
+  v.reserve(length);
+  auto* const bytes = reinterpret_cast<char*>(v.data());
+  const std::size_t size = length * sizeof(T);
+  if (threads > 1 && ReadMemory::CanPrefault()) {
+    constexpr std::size_t kPieceBytes = std::size_t{2} << 20;
+    RunParallel(threads, static_cast<std::int32_t>((size + kPieceBytes - 1) / kPieceBytes),
+                [&](std::int32_t k) {
+                  const std::size_t at = static_cast<std::size_t>(k) * kPieceBytes;
+                  ReadMemory::Prefault(bytes + at, std::min(kPieceBytes, size - at));
+                });
+  }
+  v.resize(length);
+  return v;
 }
 
 // The pass's status control, which shows the file's caption once the pass's checks are over: from
@@ -83,41 +126,69 @@ TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* s
 }
 
 void RescaleMarkers(std::int32_t markKind, double scale) {
-  for (std::int32_t i = 0; i < MarkerCount; ++i) {
-    TJwwEntMarker& m = Markers[static_cast<std::size_t>(i)];
-    m.Scale = scale;
-    m.Angle = 0.0;
-    m.MarkKind = markKind;
-  }
+  InPieces(ThreadCountFor(MarkerCount, kEntriesPerThread), MarkerCount,
+           [&](std::int32_t begin, std::int32_t end) {
+             for (std::int32_t i = begin; i < end; ++i) {
+               TJwwEntMarker& m = Markers[static_cast<std::size_t>(i)];
+               m.Scale = scale;
+               m.Angle = 0.0;
+               m.MarkKind = markKind;
+             }
+           });
 }
 
 void PointsToMarkers(std::int32_t markKind, double scale) {
-  const std::int32_t oldEntCount = EntCount;
-  // Room for every marker at once, in whole blocks: growing by copies would cost a copy of the
-  // arrays and, while both copies live, their memory.
-  const auto blocksFor = [](std::int32_t n) {
-    return static_cast<std::size_t>(n / 1000 + 1) * 1000;
-  };
-  Markers.reserve(blocksFor(MarkerCount + PointCount));
-  EntList.reserve(blocksFor(EntCount + PointCount));
-  for (std::int32_t i = 0; i < PointCount; ++i) {
-    const TJwwEntPoint& p = Points[static_cast<std::size_t>(i)];
-    AddEnt(kKindMarker, MarkerCount);
-    TJwwEntMarker& m = GrowBlock(Markers, MarkerCount);
-    static_cast<TJwwEntAttr&>(m) = p; // the point's seven attributes, its colour included
-    m.X = p.X;
-    m.Y = p.Y;
-    m.Scale = scale;
-    m.Angle = 0.0;
-    m.MarkKind = markKind;
+  const std::int32_t points = PointCount, oldMarkers = MarkerCount, oldEntCount = EntCount;
+  if (points > 0) {
+    // Each array new and whole at once, filled side by side: growing them by the block rule
+    // would cost a copy of each. One at a time, so that few old copies live beside the new.
+    const std::int32_t threads =
+        ThreadCountFor(std::int64_t{oldEntCount} + points, kEntriesPerThread);
+    {
+      std::vector<TJwwEntMarker> markers =
+          Backed<TJwwEntMarker>(BlockLength(oldMarkers + points), threads);
+      InPieces(threads, oldMarkers, [&](std::int32_t begin, std::int32_t end) {
+        std::copy(Markers.begin() + begin, Markers.begin() + end, markers.begin() + begin);
+      });
+      InPieces(threads, points, [&](std::int32_t begin, std::int32_t end) {
+        for (std::int32_t i = begin; i < end; ++i) {
+          const TJwwEntPoint& p = Points[static_cast<std::size_t>(i)];
+          TJwwEntMarker& m = markers[static_cast<std::size_t>(oldMarkers + i)];
+          static_cast<TJwwEntAttr&>(m) = p; // the point's seven attributes, its colour included
+          m.X = p.X;
+          m.Y = p.Y;
+          m.Scale = scale;
+          m.Angle = 0.0;
+          m.MarkKind = markKind;
+        }
+      });
+      Markers.swap(markers);
+      MarkerCount = oldMarkers + points;
+    }
+    // The points are all markers now: their memory goes before the order list takes more.
+    PointCount = 0;
+    std::vector<TJwwEntPoint>().swap(Points);
+    {
+      std::vector<TJwwEntRef> entList =
+          Backed<TJwwEntRef>(BlockLength(oldEntCount + points), threads);
+      InPieces(threads, oldEntCount, [&](std::int32_t begin, std::int32_t end) {
+        for (std::int32_t i = begin; i < end; ++i) {
+          TJwwEntRef e = EntList[static_cast<std::size_t>(i)];
+          if (e.Kind == kKindPoint)
+            e.Kind = kKindNone;
+          entList[static_cast<std::size_t>(i)] = e;
+        }
+      });
+      InPieces(threads, points, [&](std::int32_t begin, std::int32_t end) {
+        for (std::int32_t i = begin; i < end; ++i)
+          entList[static_cast<std::size_t>(oldEntCount + i)] = {kKindMarker, oldMarkers + i};
+      });
+      EntList.swap(entList);
+      EntCount = oldEntCount + points;
+    }
   }
   PointCount = 0;
   std::vector<TJwwEntPoint>().swap(Points);
-  for (std::int32_t i = 0; i < oldEntCount; ++i) {
-    TJwwEntRef& e = EntList[static_cast<std::size_t>(i)];
-    if (e.Kind == kKindPoint)
-      e.Kind = kKindNone;
-  }
 }
 
 } // namespace MarkerConversion

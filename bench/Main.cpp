@@ -30,7 +30,7 @@ struct TSize {
   int Runs; // fresh processes per thread count; the best run counts
 };
 
-constexpr TSize kSizes[] = {{1000, 15}, {100000, 5}, {1000000, 3}, {5000000, 2}};
+constexpr TSize kSizes[] = {{1000, 15}, {100000, 5}, {1000000, 5}, {5000000, 5}};
 
 // The substitution a user could script instead of the tool, and the plain copy as the floor.
 constexpr std::string_view kAwk =
@@ -55,22 +55,25 @@ std::string SelfPath() {
 struct TRun {
   TPhases Phases;
   std::int64_t PeakKiB = 0;
+  double CpuSeconds = 0; // user and system time of all its threads over the phases
 };
 
 void PrintRunLine(const TRun& r) {
   const TPhases& p = r.Phases;
-  std::printf("run %.9f %.9f %.9f %.9f %.9f %lld %lld %lld %d %d", p.Read, p.Convert, p.Pass,
+  std::printf("run %.9f %.9f %.9f %.9f %.9f %lld %lld %lld %d %d %.6f", p.Read, p.Convert, p.Pass,
               p.Write, p.Free, static_cast<long long>(p.Entities),
               static_cast<long long>(p.OutLines), static_cast<long long>(r.PeakKiB),
-              p.ReadOk ? 1 : 0, p.WriteOk ? 1 : 0);
+              p.ReadOk ? 1 : 0, p.WriteOk ? 1 : 0, r.CpuSeconds);
   for (const std::int64_t kib : p.PeakKiB)
     std::printf(" %lld", static_cast<long long>(kib));
   std::printf("\n");
 }
 
+// threads 0: no count set, the library picks one by size.
 TRun RunChild(const std::string& self, const std::string& in, const std::string& out, int threads) {
-  const std::string cmd = "PIMORO_THREADS=" + std::to_string(threads) + " " + Quote(self) +
-                          " --measure " + Quote(in) + " " + Quote(out);
+  const std::string cmd = (threads > 0 ? "PIMORO_THREADS=" + std::to_string(threads)
+                                       : std::string("env -u PIMORO_THREADS")) +
+                          " " + Quote(self) + " --measure " + Quote(in) + " " + Quote(out);
   std::FILE* pipe = popen(cmd.c_str(), "r");
   if (pipe == nullptr)
     throw std::runtime_error("cannot start " + cmd);
@@ -78,16 +81,16 @@ TRun RunChild(const std::string& self, const std::string& in, const std::string&
   long long entities = 0, outLines = 0, peak = 0;
   int readOk = 0, writeOk = 0;
   TPhases& p = r.Phases;
-  const int got =
-      std::fscanf(pipe, "run %lf %lf %lf %lf %lf %lld %lld %lld %d %d", &p.Read, &p.Convert,
-                  &p.Pass, &p.Write, &p.Free, &entities, &outLines, &peak, &readOk, &writeOk);
+  const int got = std::fscanf(pipe, "run %lf %lf %lf %lf %lf %lld %lld %lld %d %d %lf", &p.Read,
+                              &p.Convert, &p.Pass, &p.Write, &p.Free, &entities, &outLines, &peak,
+                              &readOk, &writeOk, &r.CpuSeconds);
   for (std::int64_t& kib : p.PeakKiB) {
     long long v = 0;
     if (std::fscanf(pipe, " %lld", &v) == 1)
       kib = v;
   }
   const int status = pclose(pipe);
-  if (got != 10 || status != 0)
+  if (got != 11 || status != 0)
     throw std::runtime_error("the measuring child failed: " + cmd);
   p.Entities = entities;
   p.OutLines = outLines;
@@ -135,19 +138,23 @@ const char* Verdict(bool withinBudget) {
   return withinBudget ? "within" : "OVER BUDGET";
 }
 
-// The best of runs fresh processes at the given thread count, and the highest peak of them.
+// The best of runs fresh processes at the given thread count, the highest peak of them and the
+// least CPU time.
 TRun BestRun(const std::string& self, const std::string& in, const std::string& out, int threads,
              int runs) {
   TRun best;
   best.Phases.Read = 1e300;
   std::int64_t peak = 0;
+  double cpu = 1e300;
   for (int i = 0; i < runs; ++i) {
     const TRun r = RunChild(self, in, out, threads);
     peak = std::max(peak, r.PeakKiB);
+    cpu = std::min(cpu, r.CpuSeconds);
     if (r.Phases.Total() < best.Phases.Total())
       best = r;
   }
   best.PeakKiB = peak;
+  best.CpuSeconds = cpu;
   return best;
 }
 
@@ -165,8 +172,12 @@ void PrintRow(const TRow& row, const std::vector<int>& threads, std::int64_t out
               static_cast<long long>(row.Entities), static_cast<double>(row.Bytes) / 1e6,
               static_cast<long long>(outLines));
   std::printf("  %-12s", "threads");
-  for (const int t : threads)
-    std::printf(" %10d", t);
+  for (const int t : threads) {
+    if (t > 0)
+      std::printf(" %10d", t);
+    else
+      std::printf(" %10s", "by size");
+  }
   std::printf(" %10s %10s\n", "awk", "cat");
   const auto line = [&](const char* name, auto value) {
     std::printf("  %-12s", name);
@@ -187,6 +198,7 @@ void PrintRow(const TRow& row, const std::vector<int>& threads, std::int64_t out
   line("ns/entity", [&](const TRun& r) {
     return r.Phases.Total() * 1e9 / static_cast<double>(r.Phases.Entities);
   });
+  line("cpu s", [](const TRun& r) { return r.CpuSeconds; });
   line("peak MiB", [](const TRun& r) { return static_cast<double>(r.PeakKiB) / 1024.0; });
   line("peak / input", [&](const TRun& r) {
     return static_cast<double>(r.PeakKiB) * 1024.0 / static_cast<double>(row.Bytes);
@@ -212,6 +224,7 @@ int Sweep() {
   for (const int t : {4, cores})
     if (t > threads.back())
       threads.push_back(t);
+  threads.push_back(0); // the count the library picks by size, on all cores
   std::vector<TRow> rows;
   for (const TSize& size : kSizes) {
     const std::string in = (dir / "in.txt").string();
@@ -223,7 +236,7 @@ int Sweep() {
       row.ByThreads.push_back(BestRun(self, in, out, t, size.Runs));
     row.Entities = row.ByThreads.front().Phases.Entities;
     const std::string other = (dir / "other.txt").string();
-    const int shellRuns = std::min(size.Runs, 3);
+    const int shellRuns = size.Runs;
     row.Awk = BestShell(std::string(kAwk) + " " + Quote(in) + " > " + Quote(other), shellRuns);
     row.Cat = BestShell("cat " + Quote(in) + " > " + Quote(other), shellRuns);
     PrintRow(row, threads, row.ByThreads.front().Phases.OutLines);
@@ -252,20 +265,34 @@ int Sweep() {
     for (const TRun& r : rows[k].ByThreads)
       peak = std::max(peak,
                       static_cast<double>(r.PeakKiB) * 1024.0 / static_cast<double>(rows[k].Bytes));
-  const std::size_t all = threads.size() - 1;
-  std::printf("\nbudgets\n");
-  std::printf("  1e6, %2d threads / awk   %6.3f  (<= 0.333: %s)\n", threads[all], ratio(all),
-              Verdict(ratio(all) * 3 <= 1));
-  if (threads.size() > 2)
-    std::printf("  1e6, %2d threads / awk   %6.3f  (<= 0.5: %s)\n", threads[1], ratio(1),
-                Verdict(ratio(1) <= 0.5));
-  std::printf("  1e6,  1 thread  / awk   %6.3f  (<= 1.25: %s)\n", ratio(0),
-              Verdict(ratio(0) <= 1.25));
-  std::printf("  peak / input, 1e6 and 5e6, any threads  %5.2f  (<= 2.5: %s)\n", peak,
-              Verdict(peak <= 2.5));
-  for (const std::size_t column : {std::size_t{0}, all})
-    std::printf("  ns/entity, 1e5 to 5e6, %2d threads: highest / lowest %5.2f  (<= 1.15: %s)\n",
-                threads[column], flatness(column), Verdict(flatness(column) <= 1.15));
+  const std::size_t all = threads.size() - 2, bySize = threads.size() - 1;
+  const auto budget = [](const std::string& what, double figure, double bound) {
+    std::printf("  %-58s %7.3f  (<= %5.2f: %s)\n", what.c_str(), figure, bound,
+                Verdict(figure <= bound));
+  };
+  const auto name = [&](std::size_t column) {
+    if (threads[column] <= 0)
+      return std::string("threads by size");
+    return std::to_string(threads[column]) + (threads[column] == 1 ? " thread" : " threads");
+  };
+  std::printf("\nbudgets (whole process, best of the runs, awk in the same sweep)\n");
+  budget("1e6, " + name(all) + " / awk", ratio(all), 0.25);
+  budget("1e6, " + name(bySize) + " / awk", ratio(bySize), 0.25);
+  if (threads.size() > 3)
+    budget("1e6, " + name(1) + " / awk", ratio(1), 0.45);
+  budget("1e6, 1 thread / awk", ratio(0), 1.1);
+  if (threads.size() > 3)
+    budget("1e6, CPU time at " + name(1) + " / at 1 thread",
+           million.ByThreads[1].CpuSeconds / million.ByThreads[0].CpuSeconds, 1.15);
+  budget("peak / input, 1e6 and 5e6, any threads", peak, 2.2);
+  for (std::size_t column = 0; column < threads.size(); ++column)
+    budget("ns/entity, 1e5 to 5e6, " + name(column) + ": highest / lowest", flatness(column), 1.2);
+  // Where the 100,000-entity file goes at all cores against four threads.
+  if (threads.size() > 3) {
+    const TRow& small = rows[1];
+    budget("1e5, " + name(bySize) + " / " + name(1),
+           small.ByThreads[bySize].Phases.Total() / small.ByThreads[1].Phases.Total(), 1.0);
+  }
   return 0;
 }
 
@@ -316,6 +343,7 @@ int main(int argc, char** argv) {
       TRun r;
       r.Phases = RunPipeline(args[1], args[2]);
       r.PeakKiB = PeakRssKiB();
+      r.CpuSeconds = r.Phases.CpuSeconds;
       PrintRunLine(r);
       return 0;
     }

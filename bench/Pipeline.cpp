@@ -55,6 +55,7 @@ double Since(TClock::time_point& mark) {
 
 TPhases RunPipeline(const std::string& in, const std::string& out) {
   TPhases t;
+  const double cpuBefore = CpuSeconds();
   auto mark = TClock::now(); // the peak probes below cost microseconds, against phases of ms
   JwwGaibu::InitDrawing();
   t.ReadOk = JwwGaibu::ReadExchangeFile(in);
@@ -80,8 +81,18 @@ TPhases RunPipeline(const std::string& in, const std::string& out) {
   JwwGaibu::FreeDrawing();
   t.Free = Since(mark);
   t.PeakKiB[4] = PeakRssKiB();
+  t.CpuSeconds = CpuSeconds() - cpuBefore;
   t.OutLines = CountLines(out);
   return t;
+}
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+  };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 std::int64_t PeakRssKiB() {

@@ -14,6 +14,7 @@ struct TPhases {
   double Write = 0;             // the rest of the pass and of the file, written as it goes
   double Free = 0;              // FreeDrawing
   std::int64_t PeakKiB[5] = {}; // peak resident memory at the end of each phase, in order
+  double CpuSeconds = 0;        // user and system time of all threads over the phases
   std::int64_t Entities = 0;
   std::int64_t OutLines = 0;
   bool ReadOk = false;
@@ -26,5 +27,8 @@ TPhases RunPipeline(const std::string& in, const std::string& out);
 
 // Peak resident memory of this process so far, in KiB.
 std::int64_t PeakRssKiB();
+
+// User and system time of this process so far, all threads.
+double CpuSeconds();
 
 } // namespace PimoroBench

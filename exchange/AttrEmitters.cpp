@@ -51,6 +51,7 @@ std::int32_t MapLineType(std::int32_t n) {
 }
 
 void PutLayerGroup(TEmitter& e, std::int32_t value) {
+  e.Touched |= TouchBits<&TEmitter::LayerGroup, &TEmitter::FreshLayerGroup, &TEmitter::FreshLayer>;
   if (!TakeIfChanged(value, e.LayerGroup, e.FreshLayerGroup))
     return;
   OutHexAttr(e, "lg", value);
@@ -58,11 +59,13 @@ void PutLayerGroup(TEmitter& e, std::int32_t value) {
 }
 
 void PutLayer(TEmitter& e, std::int32_t value) {
+  e.Touched |= TouchBits<&TEmitter::Layer, &TEmitter::FreshLayer>;
   if (TakeIfChanged(value, e.Layer, e.FreshLayer))
     OutHexAttr(e, "ly", value);
 }
 
 void PutLineColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
+  e.Touched |= TouchBits<&TEmitter::LineColor, &TEmitter::FreshLineColor, &TEmitter::FreshRgbColor>;
   if (mode == 1)
     colour = MapLineColor(colour);
   if (!TakeIfChanged(colour, e.LineColor, e.FreshLineColor))
@@ -72,6 +75,7 @@ void PutLineColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
 }
 
 void PutLineType(TEmitter& e, std::int32_t lineType, std::int32_t mode) {
+  e.Touched |= TouchBits<&TEmitter::LineType, &TEmitter::FreshLineType>;
   if (mode == 1)
     lineType = MapLineType(lineType);
   if (TakeIfChanged(lineType, e.LineType, e.FreshLineType))
@@ -79,6 +83,7 @@ void PutLineType(TEmitter& e, std::int32_t lineType, std::int32_t mode) {
 }
 
 void PutLineWidth(TEmitter& e, std::int32_t width) {
+  e.Touched |= TouchBits<&TEmitter::LineWidth, &TEmitter::FreshLineWidth>;
   if (width == -1)
     width = InitLineWidth;
   if (width < 0 || width > 30000)
@@ -89,6 +94,8 @@ void PutLineWidth(TEmitter& e, std::int32_t width) {
 
 void PutTextKind(TEmitter& e, std::int32_t kind, std::int32_t colour, std::int32_t mode,
                  double width, double height, double spacing) {
+  e.Touched |= TouchBits<&TEmitter::TextKind, &TEmitter::FreshTextKind, &TEmitter::TextWidth,
+                         &TEmitter::TextHeight, &TEmitter::TextSpacing, &TEmitter::TextColor>;
   if (mode == 1)
     colour = MapLineColor(colour);
   if (kind < 0 || kind > 10) {
@@ -123,6 +130,7 @@ void PutTextKind(TEmitter& e, std::int32_t kind, std::int32_t colour, std::int32
 }
 
 void PutTextCc(TEmitter& e, std::int32_t cc) {
+  e.Touched |= TouchBits<&TEmitter::TextCc, &TEmitter::FreshTextCc>;
   if (cc < 0 || cc > 8)
     cc = 0;
   if (TakeIfChanged(cc, e.TextCc, e.FreshTextCc))
@@ -130,6 +138,7 @@ void PutTextCc(TEmitter& e, std::int32_t cc) {
 }
 
 void PutFontName(TEmitter& e, std::string_view name) {
+  e.Touched |= TouchBits<&TEmitter::FontName, &TEmitter::FreshFontName>;
   if (name.empty() || name == "<>")
     name = InitFontName;
   if (!e.FreshFontName && name == e.FontName)
@@ -147,6 +156,7 @@ void PutFontName(TEmitter& e, std::string_view name) {
 }
 
 void PutPointColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
+  e.Touched |= TouchBits<&TEmitter::PointColor, &TEmitter::FreshPointColor>;
   if (mode == 1)
     colour = MapLineColor(colour);
   if (TakeIfChanged(colour, e.PointColor, e.FreshPointColor))
@@ -154,6 +164,8 @@ void PutPointColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
 }
 
 void PutRgbColor(TEmitter& e, std::int32_t rgb) {
+  e.Touched |= TouchBits<&TEmitter::RgbColor, &TEmitter::FreshRgbColor, &TEmitter::LineColor,
+                         &TEmitter::FreshLineColor>;
   if (rgb < 0 || rgb > 0xFFFFFF)
     rgb = 0;
   if (!e.FreshLineColor && e.LineColor == 10 && !e.FreshRgbColor && rgb == e.RgbColor)
@@ -180,59 +192,13 @@ void PutZFlags(TEmitter& e, std::int32_t flags) {
 
 TEmitter ModelEmitter() {
   TEmitter e;
-  e.LayerGroup = CurLayerGroup;
-  e.Layer = CurLayer;
-  e.LineColor = CurLineColor;
-  e.LineType = CurLineType;
-  e.LineWidth = CurLineWidth;
-  e.TextKind = CurTextKind;
-  e.TextColor = CurTextColor;
-  e.TextCc = CurTextCc;
-  e.PointColor = CurPointColor;
-  e.RgbColor = CurRgbColor;
-  e.TextWidth = CurTextWidth;
-  e.TextHeight = CurTextHeight;
-  e.TextSpacing = CurTextSpacing;
-  e.FontName = CurFontName;
-  e.FreshLayerGroup = FreshLayerGroup;
-  e.FreshLayer = FreshLayer;
-  e.FreshLineColor = FreshLineColor;
-  e.FreshLineType = FreshLineType;
-  e.FreshLineWidth = FreshLineWidth;
-  e.FreshTextKind = FreshTextKind;
-  e.FreshTextCc = FreshTextCc;
-  e.FreshFontName = FreshFontName;
-  e.FreshPointColor = FreshPointColor;
-  e.FreshRgbColor = FreshRgbColor;
+  ForEachStateField([&](auto field, const auto& variable) { e.*field = variable; });
   e.Out = &OutLines;
   return e;
 }
 
 void KeepEmitter(const TEmitter& e) {
-  CurLayerGroup = e.LayerGroup;
-  CurLayer = e.Layer;
-  CurLineColor = e.LineColor;
-  CurLineType = e.LineType;
-  CurLineWidth = e.LineWidth;
-  CurTextKind = e.TextKind;
-  CurTextColor = e.TextColor;
-  CurTextCc = e.TextCc;
-  CurPointColor = e.PointColor;
-  CurRgbColor = e.RgbColor;
-  CurTextWidth = e.TextWidth;
-  CurTextHeight = e.TextHeight;
-  CurTextSpacing = e.TextSpacing;
-  CurFontName = e.FontName;
-  FreshLayerGroup = e.FreshLayerGroup;
-  FreshLayer = e.FreshLayer;
-  FreshLineColor = e.FreshLineColor;
-  FreshLineType = e.FreshLineType;
-  FreshLineWidth = e.FreshLineWidth;
-  FreshTextKind = e.FreshTextKind;
-  FreshTextCc = e.FreshTextCc;
-  FreshFontName = e.FreshFontName;
-  FreshPointColor = e.FreshPointColor;
-  FreshRgbColor = e.FreshRgbColor;
+  ForEachStateField([&](auto field, auto& variable) { variable = e.*field; });
   OutCount = OutLines.Count();
 }
 

@@ -70,8 +70,12 @@ bool TFile::Write(const char* bytes, std::size_t size) {
     size -= static_cast<std::size_t>(put);
   }
 #ifdef SYNC_FILE_RANGE_WRITE
-  if (at >= 0)
-    ::sync_file_range(Fd(Handle_), at, static_cast<off_t>(whole), SYNC_FILE_RANGE_WRITE);
+  // Every 8 MiB: on each smaller write, the start of the disk's work costs more than it saves.
+  constexpr off_t kStartEvery = 8 << 20;
+  const off_t from = at / kStartEvery * kStartEvery;
+  const off_t to = (at + static_cast<off_t>(whole)) / kStartEvery * kStartEvery;
+  if (at >= 0 && to > from)
+    ::sync_file_range(Fd(Handle_), from, to - from, SYNC_FILE_RANGE_WRITE);
 #endif
   return true;
 }

@@ -1,5 +1,6 @@
 #include "Model.h"
 
+#include "Emitter.h"
 #include "ModelDetail.h"
 #include "OutputBuffer.h"
 
@@ -80,23 +81,9 @@ template <class T> void Reset(std::vector<T>& v, std::size_t length) {
   v.resize(length);
 }
 
-// The current attributes that the writer restarts from, shared by both resets.
-void DefaultCurrentAttributes() {
-  constexpr const TAttrDefaults& d = kAttrDefaults;
-  CurLayerGroup = d.LayerGroup;
-  CurLayer = d.Layer;
-  CurLineColor = d.LineColor;
-  CurLineType = d.LineType;
-  CurLineWidth = d.LineWidth;
-  CurTextKind = d.TextKind;
-  CurTextWidth = d.TextWidth;
-  CurTextHeight = d.TextHeight;
-  CurTextSpacing = d.TextSpacing;
-  CurTextColor = d.TextColor;
-  CurTextCc = d.TextCc;
-  CurFontName = d.FontName;
-  CurPointColor = d.PointColor;
-  CurRgbColor = d.RgbColor;
+// The current attributes and fresh flags that the writer starts from.
+void WriterDefaults() {
+  KeepEmitter(TEmitter{});
 }
 
 void ReleaseArrays() {
@@ -122,7 +109,7 @@ void InitDrawing() {
   BzFlag = false;
   std::fill(std::begin(HnValues), std::end(HnValues), 0.0);
 
-  constexpr const TAttrDefaults& d = kAttrDefaults;
+  const TEmitter d;
   InitLayerGroup = d.LayerGroup;
   InitLayer = d.Layer;
   InitLineColor = d.LineColor;
@@ -142,13 +129,11 @@ void InitDrawing() {
   Reset(LayerValues, 256);
   Reset(LayerNames, 256);
 
-  FreshLayerGroup = FreshLayer = FreshLineColor = FreshLineType = FreshLineWidth = FreshTextKind =
-      true;
+  WriterDefaults();
+  // The reader starts with these four not fresh.
   FreshTextCc = FreshFontName = FreshPointColor = FreshRgbColor = false;
-
   CurHhpNo = 0;
   CurZFlags = 0;
-  DefaultCurrentAttributes();
 
   PlGroupCount = 0;
   InPolyline = false;
@@ -162,9 +147,7 @@ void InitDrawing() {
 }
 
 void ResetOutputState() {
-  FreshLayerGroup = FreshLayer = FreshLineColor = FreshLineType = FreshLineWidth = FreshTextKind =
-      FreshTextCc = FreshFontName = FreshPointColor = FreshRgbColor = true;
-  DefaultCurrentAttributes();
+  WriterDefaults();
 }
 
 void FreeDrawing() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,41 +46,36 @@ bool IsLayerNumber(std::int32_t n) {
 }
 
 // lg and ly, the start of every entity.
-void PutPlace(TEmitter& e, const TJwwEntAttr& a, std::int32_t newLayerGroup,
-              std::int32_t newLayer) {
-  PutLayerGroup(e, IsLayerNumber(newLayerGroup) ? newLayerGroup : a.LayerGroup);
-  PutLayer(e, IsLayerNumber(newLayer) ? newLayer : a.Layer);
+void PutPlace(TEmitter& e, const TJwwEntAttr& a, const TOverrides& o) {
+  PutLayerGroup(e, IsLayerNumber(o.LayerGroup) ? o.LayerGroup : a.LayerGroup);
+  PutLayer(e, IsLayerNumber(o.Layer) ? o.Layer : a.Layer);
 }
 
 // lg, ly, lc, lt and lw of the line-drawn kinds; the dimension takes lc, lt, lw from its line.
 void PutLineAttrs(TEmitter& e, const TJwwEntAttr& place, const TJwwEntAttr& line,
-                  std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-                  std::int32_t newLineType, std::int32_t newLineWidth) {
-  PutPlace(e, place, newLayerGroup, newLayer);
-  PutLineColor(e, Pick(newColor, line.Color), 0);
-  PutLineType(e, Pick(newLineType, line.LineType), 0);
-  PutLineWidth(e, Pick(newLineWidth, line.LineWidth));
+                  const TOverrides& o) {
+  PutPlace(e, place, o);
+  PutLineColor(e, Pick(o.LineColor, line.Color), 0);
+  PutLineType(e, Pick(o.LineType, line.LineType), 0);
+  PutLineWidth(e, Pick(o.LineWidth, line.LineWidth));
 }
 
 // cn, cc and the font of a text or of a dimension's text.
-void PutTextAttrs(TEmitter& e, const TJwwEntText& t, std::int32_t newTextColor,
-                  std::int32_t newTextCc) {
-  if (newTextColor == kKeep)
+void PutTextAttrs(TEmitter& e, const TJwwEntText& t, const TOverrides& o) {
+  if (o.TextColor == kKeep)
     PutTextKind(e, t.TextKind, t.Color, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
   else
-    PutTextKind(e, 0, newTextColor, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
-  PutTextCc(e, Pick(newTextCc, t.TextCc));
+    PutTextKind(e, 0, o.TextColor, 0, t.TextWidth, t.TextHeight, t.TextSpacing);
+  PutTextCc(e, Pick(o.TextCc, t.TextCc));
   PutFontName(e, t.FontName);
 }
 
 // lg, ly and the colour step of the solids: colour 10 goes out with its RGB value.
-void PutSolidAttrs(TEmitter& e, const TJwwEntAttr& a, std::int32_t rgbColor,
-                   std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-                   std::int32_t newRgbColor) {
-  PutPlace(e, a, newLayerGroup, newLayer);
-  const std::int32_t colour = Pick(newColor, a.Color);
+void PutSolidAttrs(TEmitter& e, const TJwwEntAttr& a, std::int32_t rgbColor, const TOverrides& o) {
+  PutPlace(e, a, o);
+  const std::int32_t colour = Pick(o.LineColor, a.Color);
   if (colour == kRgbLineColor)
-    PutRgbColor(e, newColor == kKeep ? rgbColor : newRgbColor);
+    PutRgbColor(e, o.LineColor == kKeep ? rgbColor : o.RgbColor);
   else
     PutLineColor(e, colour, 0);
 }
@@ -101,11 +97,12 @@ void SetEscapeProbe(TEscapeProbe probe) {
 
 namespace {
 
-void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
-                  std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
-                  std::int32_t newLineType, std::int32_t newLineWidth) {
-  const TJwwEntLine& ln = At(Lines, index);
-  PutLineAttrs(e, ln, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+// The per-kind writers: the entity n of the kind's array at position i of the order list, with
+// the overrides that concern its kind.
+void WriteEnt(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
+              std::int32_t& openPlGroup, const TOverrides& o) {
+  const TJwwEntLine& ln = At(Lines, n);
+  PutLineAttrs(e, ln, ln, o);
   if (ln.PlGroup > 0 && ln.PlGroup != openPlGroup) {
     PutPlStart(e);
     openPlGroup = ln.PlGroup;
@@ -114,7 +111,7 @@ void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int
   if (Drawing(e))
     PutLineCoords(e, ln.X1, ln.Y1, ln.X2, ln.Y2);
 
-  const std::int32_t next = entPos + 1;
+  const std::int32_t next = i + 1;
   const bool staysOpen = next < EntCount && At(EntList, next).Kind == kKindLine &&
                          openPlGroup > 0 &&
                          At(Lines, At(EntList, next).Index).PlGroup == openPlGroup;
@@ -125,134 +122,145 @@ void WriteLineEnt(TEmitter& e, std::int32_t index, std::int32_t entPos, std::int
   openPlGroup = 0;
 }
 
-void WriteCircleEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
-                    std::int32_t newLineWidth) {
-  const TJwwEntCircle& c = At(Circles, index);
-  PutLineAttrs(e, c, c, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+void WriteEnt(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntCircle& c = At(Circles, n);
+  PutLineAttrs(e, c, c, o);
   PutZFlags(e, c.ZFlags);
   if (Drawing(e))
     PutCircle(e, c.Cx, c.Cy, c.R);
 }
 
-void WriteArcEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                 std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
-  const TJwwEntArc& a = At(Arcs, index);
-  PutLineAttrs(e, a, a, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
+void WriteEnt(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntArc& a = At(Arcs, n);
+  PutLineAttrs(e, a, a, o);
   PutZFlags(e, a.ZFlags);
   if (Drawing(e))
     PutArc(e, a.Cx, a.Cy, a.R, a.StartAngle, a.EndAngle, a.Flatness, a.Tilt);
 }
 
-void WriteTextEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                  std::int32_t newLayer, std::int32_t newTextColor, std::int32_t newTextCc) {
-  const TJwwEntText& t = At(Texts, index);
-  PutPlace(e, t, newLayerGroup, newLayer);
-  PutTextAttrs(e, t, newTextColor, newTextCc);
+void WriteEnt(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntText& t = At(Texts, n);
+  PutPlace(e, t, o);
+  PutTextAttrs(e, t, o);
   PutZFlags(e, t.ZFlags);
   if (Drawing(e))
     PutText(e, t.TextType, t.Text, t.X, t.Y, t.Dx, t.Dy);
 }
 
-void WritePointEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                   std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineWidth) {
-  const TJwwEntPoint& p = At(Points, index);
-  PutPlace(e, p, newLayerGroup, newLayer);
-  PutPointColor(e, Pick(newColor, p.Color), 0);
-  PutLineWidth(e, Pick(newLineWidth, p.LineWidth));
+void WriteEnt(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntPoint& p = At(Points, n);
+  PutPlace(e, p, o);
+  PutPointColor(e, Pick(o.LineColor, p.Color), 0);
+  PutLineWidth(e, Pick(o.LineWidth, p.LineWidth));
   PutZFlags(e, p.ZFlags);
   if (Drawing(e))
     PutPoint(e, p.X, p.Y);
 }
 
-void WriteMarkerEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineWidth) {
-  const TJwwEntMarker& m = At(Markers, index);
-  PutPlace(e, m, newLayerGroup, newLayer);
-  PutPointColor(e, Pick(newColor, m.Color), 0);
-  PutLineWidth(e, Pick(newLineWidth, m.LineWidth));
+void WriteEnt(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntMarker& m = At(Markers, n);
+  PutPlace(e, m, o);
+  PutPointColor(e, Pick(o.LineColor, m.Color), 0);
+  PutLineWidth(e, Pick(o.LineWidth, m.LineWidth));
   PutZFlags(e, m.ZFlags);
   if (Drawing(e))
     PutMarker(e, m.MarkKind, m.X, m.Y, m.Scale, m.Angle);
 }
 
-void WriteDimEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                 std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
-                 std::int32_t newTextColor, std::int32_t newTextCc) {
-  const TJwwEntDim& d = At(Dims, index);
+void WriteEnt(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntDim& d = At(Dims, n);
   const TJwwEntLine& ln = d.DimLine;
   const TJwwEntText& t = d.DimText;
-  PutLineAttrs(e, d, ln, newLayerGroup, newLayer, newColor, newLineType, newLineWidth);
-  PutTextAttrs(e, t, newTextColor, newTextCc);
+  PutLineAttrs(e, d, ln, o);
+  PutTextAttrs(e, t, o);
   PutZFlags(e, d.ZFlags);
   if (Drawing(e))
     PutDim(e, t.Text, ln.X1, ln.Y1, ln.X2, ln.Y2, t.X, t.Y, t.Dx, t.Dy);
 }
 
-void WriteSolid2Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor,
-                    std::int32_t newLineWidth) {
-  const TJwwEntSolid2& s = At(Solids2, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutLineWidth(e, Pick(newLineWidth, s.LineWidth));
+void WriteEnt(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::int32_t&,
+              const TOverrides&) {} // blocks are kept, never written
+
+void WriteEnt(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSolid2& s = At(Solids2, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
+  PutLineWidth(e, Pick(o.LineWidth, s.LineWidth));
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSolid2(e, s.X1, s.Y1, s.X2, s.Y2);
 }
 
-void WriteSolid3Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSolid3& s = At(Solids3, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSolid3& s = At(Solids3, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSolid3(e, s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3);
 }
 
-void WriteSolid4Ent(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup,
-                    std::int32_t newLayer, std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSolid4& s = At(Solids4, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSolid4& s = At(Solids4, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSolid4(e, s.X1, s.Y1, s.X2, s.Y2, s.X3, s.Y3, s.X4, s.Y4);
 }
 
-void WriteScEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSc& s = At(Scs, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSc& s = At(Scs, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSc(e, s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
 }
 
-void WriteSeEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  const TJwwEntSe& s = At(Ses, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
-  PutLineWidth(e, Pick(newLineWidth, s.LineWidth));
+void WriteEnt(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSe& s = At(Ses, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
+  PutLineWidth(e, Pick(o.LineWidth, s.LineWidth));
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSe(e, s.Code, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7);
 }
 
-void WriteSoEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSo& s = At(Sos, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSo& s = At(Sos, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSo(e, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
 }
 
-void WriteSgEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
-                std::int32_t newColor, std::int32_t newRgbColor) {
-  const TJwwEntSg& s = At(Sgs, index);
-  PutSolidAttrs(e, s, s.RgbColor, newLayerGroup, newLayer, newColor, newRgbColor);
+void WriteEnt(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
+              const TOverrides& o) {
+  const TJwwEntSg& s = At(Sgs, n);
+  PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
     PutSg(e, s.V1, s.V2, s.V3, s.V4, s.V5, s.V6, s.V7, s.V8);
+}
+
+// A per-kind writer of the public interface: on the model's state, with the overrides by name.
+template <std::int32_t Kind>
+void WriteOnModel(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
+                  const TOverrides& o) {
+  WriteEnt(TKindTag<Kind>{}, TModelEmitter().Get(), index, entPos, openPlGroup, o);
+}
+template <std::int32_t Kind> void WriteOnModel(std::int32_t index, const TOverrides& o) {
+  std::int32_t noPolyline = 0;
+  WriteOnModel<Kind>(index, 0, noPolyline, o);
 }
 
 } // namespace
@@ -260,143 +268,122 @@ void WriteSgEnt(TEmitter& e, std::int32_t index, std::int32_t newLayerGroup, std
 void WriteLineEnt(std::int32_t index, std::int32_t entPos, std::int32_t& openPlGroup,
                   std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
                   std::int32_t newLineType, std::int32_t newLineWidth) {
-  WriteLineEnt(TModelEmitter().Get(), index, entPos, openPlGroup, newLayerGroup, newLayer, newColor,
-               newLineType, newLineWidth);
+  WriteOnModel<kKindLine>(index, entPos, openPlGroup,
+                          {.LayerGroup = newLayerGroup,
+                           .Layer = newLayer,
+                           .LineColor = newColor,
+                           .LineType = newLineType,
+                           .LineWidth = newLineWidth});
 }
 
 void WriteCircleEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
-  WriteCircleEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
-                 newLineWidth);
+  WriteOnModel<kKindCircle>(index, {.LayerGroup = newLayerGroup,
+                                    .Layer = newLayer,
+                                    .LineColor = newColor,
+                                    .LineType = newLineType,
+                                    .LineWidth = newLineWidth});
 }
 
 void WriteArcEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth) {
-  WriteArcEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
-              newLineWidth);
+  WriteOnModel<kKindArc>(index, {.LayerGroup = newLayerGroup,
+                                 .Layer = newLayer,
+                                 .LineColor = newColor,
+                                 .LineType = newLineType,
+                                 .LineWidth = newLineWidth});
 }
 
 void WriteTextEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                   std::int32_t newTextColor, std::int32_t newTextCc) {
-  WriteTextEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newTextColor, newTextCc);
+  WriteOnModel<kKindText>(index, {.LayerGroup = newLayerGroup,
+                                  .Layer = newLayer,
+                                  .TextColor = newTextColor,
+                                  .TextCc = newTextCc});
 }
 
 void WritePointEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                    std::int32_t newColor, std::int32_t newLineWidth) {
-  WritePointEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineWidth);
+  WriteOnModel<kKindPoint>(index, {.LayerGroup = newLayerGroup,
+                                   .Layer = newLayer,
+                                   .LineColor = newColor,
+                                   .LineWidth = newLineWidth});
 }
 
 void WriteMarkerEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newLineWidth) {
-  WriteMarkerEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineWidth);
+  WriteOnModel<kKindMarker>(index, {.LayerGroup = newLayerGroup,
+                                    .Layer = newLayer,
+                                    .LineColor = newColor,
+                                    .LineWidth = newLineWidth});
 }
 
 void WriteDimEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
                  std::int32_t newTextColor, std::int32_t newTextCc) {
-  WriteDimEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newLineType,
-              newLineWidth, newTextColor, newTextCc);
+  WriteOnModel<kKindDim>(index, {.LayerGroup = newLayerGroup,
+                                 .Layer = newLayer,
+                                 .LineColor = newColor,
+                                 .LineType = newLineType,
+                                 .LineWidth = newLineWidth,
+                                 .TextColor = newTextColor,
+                                 .TextCc = newTextCc});
 }
 
 void WriteSolid2Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  WriteSolid2Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor,
-                 newLineWidth);
+  WriteOnModel<kKindSolid2>(index, {.LayerGroup = newLayerGroup,
+                                    .Layer = newLayer,
+                                    .LineColor = newColor,
+                                    .LineWidth = newLineWidth,
+                                    .RgbColor = newRgbColor});
+}
+
+// The solids without a line width of their own.
+template <std::int32_t Kind>
+void WriteSolidOnModel(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
+                       std::int32_t newColor, std::int32_t newRgbColor) {
+  WriteOnModel<Kind>(index, {.LayerGroup = newLayerGroup,
+                             .Layer = newLayer,
+                             .LineColor = newColor,
+                             .RgbColor = newRgbColor});
 }
 
 void WriteSolid3Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSolid3Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSolid3>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSolid4Ent(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                     std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSolid4Ent(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSolid4>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteScEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteScEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSc>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSeEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor, std::int32_t newLineWidth) {
-  WriteSeEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor,
-             newLineWidth);
+  WriteOnModel<kKindSe>(index, {.LayerGroup = newLayerGroup,
+                                .Layer = newLayer,
+                                .LineColor = newColor,
+                                .LineWidth = newLineWidth,
+                                .RgbColor = newRgbColor});
 }
 
 void WriteSoEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSoEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSo>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 void WriteSgEnt(std::int32_t index, std::int32_t newLayerGroup, std::int32_t newLayer,
                 std::int32_t newColor, std::int32_t newRgbColor) {
-  WriteSgEnt(TModelEmitter().Get(), index, newLayerGroup, newLayer, newColor, newRgbColor);
+  WriteSolidOnModel<kKindSg>(index, newLayerGroup, newLayer, newColor, newRgbColor);
 }
 
 namespace {
-
-// The per-kind writer of each kind of the kind table, with the overrides that concern it.
-void WriteOne(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
-              std::int32_t& openPlGroup, const TOverrides& o) {
-  WriteLineEnt(e, n, i, openPlGroup, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteCircleEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteArcEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteTextEnt(e, n, o.LayerGroup, o.Layer, o.TextColor, o.TextCc);
-}
-void WriteOne(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WritePointEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteMarkerEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteDimEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth, o.TextColor,
-              o.TextCc);
-}
-void WriteOne(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::int32_t&,
-              const TOverrides&) {} // blocks are kept, never written
-void WriteOne(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSolid2Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSolid3Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSolid4Ent(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteScEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSeEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor, o.LineWidth);
-}
-void WriteOne(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSoEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
-void WriteOne(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
-              const TOverrides& o) {
-  WriteSgEnt(e, n, o.LayerGroup, o.Layer, o.LineColor, o.RgbColor);
-}
 
 // The entity at position i of the order list through the writer of its kind.
 void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TOverrides& o) {
@@ -404,20 +391,28 @@ void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TO
   // Kind 0 (taken out) and unknown codes match no kind of the table and are skipped.
   ForEachKind([&](auto kind, const auto&, const std::int32_t&) {
     if (ref.Kind == kind)
-      WriteOne(kind, e, ref.Index, i, openPlGroup, o);
+      WriteEnt(kind, e, ref.Index, i, openPlGroup, o);
   });
 }
 
 // Fewest entries of a piece of the pass; a pass shorter than that runs on one thread.
 constexpr std::int32_t kMinPieceEntries = 2000;
+// Most entries of a piece: the pieces between formatted and written stay a few megabytes.
+constexpr std::int32_t kMaxPieceEntries = 8192;
+// Pieces per thread: a few, so that one slow piece does not hold the others up and writing starts
+// early.
+constexpr std::int32_t kPiecesPerThread = 8;
+// Entries worth a thread of the pass of their own: with fewer, starting it costs more than it
+// saves (a pass of 120,000 entries took 16 ms on one thread, 9 on four and 7 on eight).
+constexpr std::int64_t kEntriesPerThread = 25000;
 
 // Entries before a piece over which its starting state is guessed.
 constexpr std::int32_t kGuessEntries = 1000;
 
 // Blocks of the text a pass writes as it goes: the whole block goes to the file at once.
 constexpr std::size_t kTextBlockBytes = 1 << 20;
-// The text of one piece grows by blocks of this size.
-constexpr std::size_t kPieceBlockBytes = 1 << 18;
+// The text of one piece grows by blocks of this size: one holds a piece of the longest as a rule.
+constexpr std::size_t kPieceBlockBytes = 1 << 19;
 
 std::atomic<std::int32_t> FixedPieceEntries{0};
 
@@ -438,50 +433,32 @@ void Follow(TPassState& s, std::int32_t from, std::int32_t to, const TOverrides&
     WriteEntry(s.E, i, s.OpenPlGroup, o);
 }
 
-// A stretch of the order list, written on some thread from the writer's state at its start.
+// A stretch of the order list and what it sums up to: written from Start, it leaves After.
+// Start is first a guess; once the piece is put, it is the exact state after the piece before.
 struct TPiece {
   std::int32_t Begin = 0, End = 0;
   TPassState Start, After;
+  bool Written = false, Put = false;
   TOutLines Lines;
   std::optional<TFileText> Text;
 };
 
-// Pieces per thread: a few, so that one slow piece does not hold the others up; many when the
-// pieces go to the file in order, so that writing starts early and few wait in memory.
-std::int32_t PieceEntries(std::int32_t count, std::int32_t threads, std::int32_t perThread) {
-  if (const std::int32_t fixed = FixedPieceEntries.load(std::memory_order_relaxed); fixed > 0)
-    return fixed;
-  return std::max(kMinPieceEntries, count / (perThread * threads) + 1);
+// Whether the piece, written from its start, is also what it is from at: the two states agree in
+// every field that its writing looked at or set. If so, at becomes the state after the piece.
+bool Resumes(const TPiece& p, TPassState& at) {
+  const std::uint32_t touched = p.After.E.Touched;
+  if (!p.Written || p.Start.OpenPlGroup != at.OpenPlGroup || !p.Start.E.SameWhere(at.E, touched))
+    return false;
+  at.E.TakeFrom(p.After.E, touched);
+  at.E.Touched = touched;
+  at.OpenPlGroup = p.After.OpenPlGroup;
+  return true;
 }
 
-// The pieces with the exact state at the start of each. The states are first guessed side by
-// side, each by following the entries just before its piece, where nearly every attribute is set
-// again; then, in order, each guess is checked against the state after the piece before, and a
-// wrong one is replaced and its piece followed again.
-std::vector<TPiece> PlanPieces(const TEmitter& start, const TOverrides& o, std::int32_t threads,
-                               std::int32_t pieceEntries) {
-  const std::int32_t count = EntCount;
-  std::vector<TPiece> pieces(static_cast<std::size_t>((count + pieceEntries - 1) / pieceEntries));
-  const TPassState first{start, 0};
-  const std::int32_t guessEntries = std::min(kGuessEntries, pieceEntries);
-  RunParallel(threads, static_cast<std::int32_t>(pieces.size()), [&](std::int32_t k) {
-    TPiece& p = pieces[static_cast<std::size_t>(k)];
-    p.Begin = k * pieceEntries;
-    p.End = std::min(count, p.Begin + pieceEntries);
-    p.Start = first;
-    Follow(p.Start, std::max(0, p.Begin - guessEntries), p.Begin, o);
-    p.After = p.Start;
-    Follow(p.After, p.Begin, p.End, o);
-  });
-  for (std::size_t k = 1; k < pieces.size(); ++k) {
-    TPiece& p = pieces[k];
-    if (p.Start == pieces[k - 1].After)
-      continue;
-    p.Start = pieces[k - 1].After;
-    p.After = p.Start;
-    Follow(p.After, p.Begin, p.End, o);
-  }
-  return pieces;
+std::int32_t PieceEntries(std::int32_t count, std::int32_t threads) {
+  if (const std::int32_t fixed = FixedPieceEntries.load(std::memory_order_relaxed); fixed > 0)
+    return fixed;
+  return std::clamp(count / (kPiecesPerThread * threads) + 1, kMinPieceEntries, kMaxPieceEntries);
 }
 
 // Where one pass puts its lines: the output buffer, or a sink that takes text in the file's form,
@@ -505,29 +482,44 @@ public:
     if (Sink_ != nullptr && Text_->NearlyFull())
       Flush();
   }
-  // A piece written on any thread into lines or text of its own.
+  // A piece written from its start on any thread, into lines or text of its own; its After
+  // becomes the state at its end.
   void WritePiece(TPiece& p, const TOverrides& o, bool joining = false) const {
-    TEmitter e = p.Start.E;
-    e.Out = Sink_ != nullptr ? nullptr : &p.Lines;
-    if (Sink_ != nullptr)
-      e.Text = &p.Text.emplace(kPieceBlockBytes, joining);
-    std::int32_t openPlGroup = p.Start.OpenPlGroup;
-    for (std::int32_t i = p.Begin; i < p.End; ++i)
-      WriteEntry(e, i, openPlGroup, o);
-  }
-  // The piece behind everything before it.
-  void PutPiece(TPiece& p, const TOverrides& o) {
+    p.After = p.Start;
+    TEmitter& e = p.After.E;
+    e.Touched = 0;
+    e.Out = nullptr;
+    e.Text = nullptr;
     if (Sink_ == nullptr) {
+      p.Lines.Clear();
+      e.Out = &p.Lines;
+    } else {
+      e.Text = &TakeText(p, joining);
+    }
+    for (std::int32_t i = p.Begin; i < p.End; ++i)
+      WriteEntry(e, i, p.After.OpenPlGroup, o);
+    e.Out = nullptr;
+    e.Text = nullptr;
+  }
+  // The piece behind everything before it, written again first when it was written from a wrong
+  // guess.
+  void PutPiece(TPiece& p, const TOverrides& o, bool again) {
+    if (Sink_ == nullptr) {
+      if (again)
+        WritePiece(p, o);
       OutLines.Adopt(std::move(p.Lines));
       return;
     }
     Flush();
     // A piece is written as if its first line began a line; after a line left open by the lines
-    // before it, it is written again, on this thread.
-    if (Text_->Joining())
-      WritePiece(p, o, true);
+    // before it, it is written again.
+    if (again || Text_->Joining())
+      WritePiece(p, o, Text_->Joining());
     Sink_->Put(*p.Text);
     Text_->Follow(*p.Text);
+    // Its block goes to a later piece, still in the cache, instead of back to the system.
+    const std::lock_guard<std::mutex> hold(SpareLock_);
+    Spare_.push_back(std::move(*p.Text));
     p.Text.reset();
   }
   // Escape: every line so far is dropped.
@@ -547,8 +539,24 @@ public:
   }
 
 private:
+  // The text of a piece, emptied: one a piece put before left, or a new one.
+  TFileText& TakeText(TPiece& p, bool joining) const {
+    {
+      const std::lock_guard<std::mutex> hold(SpareLock_);
+      if (!Spare_.empty()) {
+        p.Text.emplace(std::move(Spare_.back()));
+        Spare_.pop_back();
+        p.Text->Clear(joining);
+        return *p.Text;
+      }
+    }
+    return p.Text.emplace(kPieceBlockBytes, joining);
+  }
+
   TTextSink* Sink_;
   std::optional<TFileText> Text_;
+  mutable std::mutex SpareLock_;
+  mutable std::vector<TFileText> Spare_;
 };
 
 // The check before the entry at position i: the caption, then whether Escape stops the pass.
@@ -573,19 +581,45 @@ bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusContro
   return false;
 }
 
-// The entries in pieces written side by side and taken in order on this thread, which makes the
-// checks of each piece before it takes the piece; true when Escape stopped the pass. e becomes
-// the state after the last entry written, or at the check that stopped the pass.
+// The entries in pieces, each written once, side by side, from a guess of its starting state:
+// the state after the 1,000 entries before it, where nearly every attribute is set again. What a
+// piece sums up to is that guess, the state after it and the fields its writing touched. The
+// pieces are put in order by whichever thread makes the next one ready; there the guess is
+// checked against the state the piece before ends in, in the fields touched, and a piece written
+// from a wrong guess is written again from the right one. This thread makes the checks of each
+// piece, in order, before it is put.
+// Who touches what: Begin and End of every piece are set before the run and only read after.
+// The rest of piece k belongs to the thread that works it until the work returns, then to the one
+// that puts it; put(k) reads the After of piece k - 1, whose put has returned before it starts
+// (RunCheckedInOrder). The sink, the text before the pass and the buffer are touched by the puts
+// alone, one at a time, and by this thread only before and after the run; the checks touch only
+// the status control, the Escape probe and stoppedAt and stoppedIn.
+// True when Escape stopped the pass; e becomes the state after the last entry written, or at the
+// check that stopped the pass.
 bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out,
                    std::int32_t threads, std::int32_t pieceEntries) {
-  std::vector<TPiece> pieces = PlanPieces(e, o, threads, pieceEntries);
+  const std::int32_t count = EntCount;
+  std::vector<TPiece> pieces(static_cast<std::size_t>((count + pieceEntries - 1) / pieceEntries));
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    pieces[k].Begin = static_cast<std::int32_t>(k) * pieceEntries;
+    pieces[k].End = std::min(count, pieces[k].Begin + pieceEntries);
+  }
+  const TPassState first{e, 0};
+  const std::int32_t guessEntries = std::min(kGuessEntries, pieceEntries);
   std::int32_t stoppedAt = -1;
   std::size_t stoppedIn = 0;
-  RunInOrder(
-      threads, static_cast<std::int32_t>(pieces.size()), 2 * threads,
-      [&](std::int32_t k) { out.WritePiece(pieces[static_cast<std::size_t>(k)], o); },
+  RunCheckedInOrder(
+      // Two pieces beyond one per thread: one being put, one taken as soon as that one is.
+      threads, static_cast<std::int32_t>(pieces.size()), threads + 2,
       [&](std::int32_t k) {
         TPiece& p = pieces[static_cast<std::size_t>(k)];
+        p.Start = first;
+        Follow(p.Start, std::max(0, p.Begin - guessEntries), p.Begin, o);
+        out.WritePiece(p, o);
+        p.Written = true;
+      },
+      [&](std::int32_t k) {
+        const TPiece& p = pieces[static_cast<std::size_t>(k)];
         for (std::int32_t i = (p.Begin + kPollEvery - 1) / kPollEvery * kPollEvery; i < p.End;
              i += kPollEvery) {
           if (Stopped(statusControl, i)) {
@@ -594,15 +628,30 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
             return false;
           }
         }
-        out.PutPiece(p, o);
         return true;
+      },
+      [&](std::int32_t k) {
+        TPiece& p = pieces[static_cast<std::size_t>(k)];
+        const TPassState& before = k == 0 ? first : pieces[static_cast<std::size_t>(k) - 1].After;
+        TPassState after = before;
+        const bool again = !Resumes(p, after);
+        p.Start = before;
+        if (!again)
+          p.After = std::move(after);
+        out.PutPiece(p, o, again);
+        p.Put = true;
       });
   if (stoppedAt < 0) {
     if (!pieces.empty())
       e = pieces.back().After.E;
     return false;
   }
-  TPassState at = pieces[stoppedIn].Start;
+  // The exact state at the check that stopped the pass, through the pieces before, from what each
+  // sums up to where its start was right.
+  TPassState at = first;
+  for (std::size_t k = 0; k < stoppedIn; ++k)
+    if (!Resumes(pieces[k], at))
+      Follow(at, pieces[k].Begin, pieces[k].End, o);
   Follow(at, pieces[stoppedIn].Begin, stoppedAt, o);
   e = at.E;
   out.Restart();
@@ -614,14 +663,14 @@ void RunPass(const TOverrides& o, TStatusControl* statusControl, TTextSink* sink
   if (BzFlag)
     OutLine("bz");
   const std::int32_t count = EntCount;
-  const std::int32_t threads =
-      count < kMinPieceEntries && FixedPieceEntries.load() == 0 ? 1 : ThreadCount();
+  const std::int32_t threads = count < kMinPieceEntries && FixedPieceEntries.load() == 0
+                                   ? 1
+                                   : ThreadCountFor(count, kEntriesPerThread);
   TModelEmitter model;
   TEmitter& e = model.E;
   TPassOut out(sink);
   if (threads > 1)
-    WriteInPieces(e, o, statusControl, out, threads,
-                  PieceEntries(count, threads, sink != nullptr ? 16 : 4));
+    WriteInPieces(e, o, statusControl, out, threads, PieceEntries(count, threads));
   else
     WriteInOrder(e, o, statusControl, out);
   if (statusControl != nullptr)

@@ -3,40 +3,38 @@
 #pragma once
 
 #include "FileText.h"
+#include "Model.h"
 #include "OutputBuffer.h"
 
 #include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace JwwGaibu {
 
 class TStatusControl;
 
+// The writer's state; a value made with no arguments is the state after ResetOutputState.
 struct TEmitter {
-  std::int32_t LayerGroup = 0, Layer = 0, LineColor = 0, LineType = 0, LineWidth = 0, TextKind = 0,
-               TextColor = 0, TextCc = 0, PointColor = 0, RgbColor = 0;
-  double TextWidth = 0, TextHeight = 0, TextSpacing = 0;
-  std::string FontName;
+  std::int32_t LayerGroup = 0, Layer = 0, LineColor = 1, LineType = 1, LineWidth = 0, TextKind = 1,
+               TextColor = 1, TextCc = 0, PointColor = 1, RgbColor = 0;
+  double TextWidth = 2.0, TextHeight = 2.0, TextSpacing = 0.0;
+  std::string FontName = std::string(kDefaultFontName);
   bool FreshLayerGroup = true, FreshLayer = true, FreshLineColor = true, FreshLineType = true,
        FreshLineWidth = true, FreshTextKind = true, FreshTextCc = true, FreshFontName = true,
        FreshPointColor = true, FreshRgbColor = true;
-  // Whether both write the next entity alike: every field above, to the bit.
-  bool SameStateAs(const TEmitter& o) const {
-    const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
-    return LayerGroup == o.LayerGroup && Layer == o.Layer && LineColor == o.LineColor &&
-           LineType == o.LineType && LineWidth == o.LineWidth && TextKind == o.TextKind &&
-           TextColor == o.TextColor && TextCc == o.TextCc && PointColor == o.PointColor &&
-           RgbColor == o.RgbColor && bits(TextWidth) == bits(o.TextWidth) &&
-           bits(TextHeight) == bits(o.TextHeight) && bits(TextSpacing) == bits(o.TextSpacing) &&
-           FontName == o.FontName && FreshLayerGroup == o.FreshLayerGroup &&
-           FreshLayer == o.FreshLayer && FreshLineColor == o.FreshLineColor &&
-           FreshLineType == o.FreshLineType && FreshLineWidth == o.FreshLineWidth &&
-           FreshTextKind == o.FreshTextKind && FreshTextCc == o.FreshTextCc &&
-           FreshFontName == o.FreshFontName && FreshPointColor == o.FreshPointColor &&
-           FreshRgbColor == o.FreshRgbColor;
-  }
+  // Whether both write the next entity alike: every field of the state, reals to the bit.
+  bool SameStateAs(const TEmitter& o) const;
+  // The same for the fields of the given bits (TouchBits) only.
+  bool SameWhere(const TEmitter& o, std::uint32_t fields) const;
+  // The fields of the given bits taken from o.
+  void TakeFrom(const TEmitter& o, std::uint32_t fields);
+
+  // The fields the attribute emitters have looked at or set, as TouchBits: whatever was written
+  // since it was cleared depends on the state in these fields alone.
+  std::uint32_t Touched = 0;
 
   // Where the lines go: a buffer of lines or text in the file's form; neither while only the
   // state is followed.
@@ -51,6 +49,85 @@ struct TEmitter {
       Out->Append(text);
   }
 };
+
+// Every field of the writer's state with the model variable that keeps it between calls of the
+// public interface: f(member of TEmitter, variable). The one list of the state's fields.
+template <class F> constexpr void ForEachStateField(F&& f) {
+  f(&TEmitter::LayerGroup, CurLayerGroup);
+  f(&TEmitter::Layer, CurLayer);
+  f(&TEmitter::LineColor, CurLineColor);
+  f(&TEmitter::LineType, CurLineType);
+  f(&TEmitter::LineWidth, CurLineWidth);
+  f(&TEmitter::TextKind, CurTextKind);
+  f(&TEmitter::TextColor, CurTextColor);
+  f(&TEmitter::TextCc, CurTextCc);
+  f(&TEmitter::PointColor, CurPointColor);
+  f(&TEmitter::RgbColor, CurRgbColor);
+  f(&TEmitter::TextWidth, CurTextWidth);
+  f(&TEmitter::TextHeight, CurTextHeight);
+  f(&TEmitter::TextSpacing, CurTextSpacing);
+  f(&TEmitter::FontName, CurFontName);
+  f(&TEmitter::FreshLayerGroup, FreshLayerGroup);
+  f(&TEmitter::FreshLayer, FreshLayer);
+  f(&TEmitter::FreshLineColor, FreshLineColor);
+  f(&TEmitter::FreshLineType, FreshLineType);
+  f(&TEmitter::FreshLineWidth, FreshLineWidth);
+  f(&TEmitter::FreshTextKind, FreshTextKind);
+  f(&TEmitter::FreshTextCc, FreshTextCc);
+  f(&TEmitter::FreshFontName, FreshFontName);
+  f(&TEmitter::FreshPointColor, FreshPointColor);
+  f(&TEmitter::FreshRgbColor, FreshRgbColor);
+}
+
+// Whether two members of TEmitter are the same one.
+template <class A, class B> constexpr bool SameMember(A a, B b) {
+  if constexpr (std::is_same_v<A, B>)
+    return a == b;
+  else
+    return false;
+}
+
+// The bit of each of the given fields of TEmitter, by their place in the list.
+template <auto... Fields>
+inline constexpr std::uint32_t TouchBits = [] {
+  std::uint32_t bits = 0, bit = 1;
+  ForEachStateField([&](auto field, const auto&) {
+    if ((SameMember(field, Fields) || ...))
+      bits |= bit;
+    bit <<= 1;
+  });
+  return bits;
+}();
+
+inline bool TEmitter::SameWhere(const TEmitter& o, std::uint32_t fields) const {
+  bool same = true;
+  std::uint32_t bit = 1;
+  ForEachStateField([&](auto field, const auto&) {
+    const auto& a = this->*field;
+    const auto& b = o.*field;
+    if (fields & bit) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(a)>, double>)
+        same = same && std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+      else
+        same = same && a == b;
+    }
+    bit <<= 1;
+  });
+  return same;
+}
+
+inline bool TEmitter::SameStateAs(const TEmitter& o) const {
+  return SameWhere(o, ~std::uint32_t{0});
+}
+
+inline void TEmitter::TakeFrom(const TEmitter& o, std::uint32_t fields) {
+  std::uint32_t bit = 1;
+  ForEachStateField([&](auto field, const auto&) {
+    if (fields & bit)
+      this->*field = o.*field;
+    bit <<= 1;
+  });
+}
 
 // The model's current attributes and fresh flags, writing into the output buffer.
 TEmitter ModelEmitter();

@@ -33,6 +33,11 @@ public:
   }
   // Empties the text for reuse, keeping its first block and the joining state.
   void Clear();
+  // Empties it as Clear does, for text whose first line comes after a line open or not.
+  void Clear(bool joining) {
+    Clear();
+    Joining_ = joining;
+  }
   // The next line comes after the last line of before.
   void Follow(const TFileText& before) { Joining_ = before.Joining_; }
 

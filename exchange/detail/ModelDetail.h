@@ -11,15 +11,6 @@
 
 namespace JwwGaibu {
 
-// The defaults of the current attributes, which are the initial attributes' too.
-struct TAttrDefaults {
-  std::int32_t LayerGroup = 0, Layer = 0, LineColor = 1, LineType = 1, LineWidth = 0, TextKind = 1;
-  double TextWidth = 2.0, TextHeight = 2.0, TextSpacing = 0.0;
-  std::int32_t TextColor = 1, TextCc = 0, PointColor = 1, RgbColor = 0;
-  std::string_view FontName = kDefaultFontName;
-};
-inline constexpr TAttrDefaults kAttrDefaults{};
-
 // A kind code as a type, so that one call can be told its kind at compile time.
 template <std::int32_t Kind> using TKindTag = std::integral_constant<std::int32_t, Kind>;
 

@@ -17,6 +17,10 @@ inline constexpr std::size_t kParallelMinBytes = 256 * 1024;
 // hardware threads, at most kMaxThreads; a count set with SetThreadCount wins over both.
 std::int32_t ThreadCount();
 
+// The threads for items of work worth perThread items a thread: ThreadCount() when a count is set
+// with SetThreadCount or PIMORO_THREADS, else one per perThread items, from 1 up to ThreadCount().
+std::int32_t ThreadCountFor(std::int64_t items, std::int64_t perThread);
+
 // Fixes the thread count (tests); 0 goes back to the rule of ThreadCount.
 void SetThreadCount(std::int32_t count);
 
@@ -24,7 +28,7 @@ void SetThreadCount(std::int32_t count);
 bool ThreadCountFixed();
 
 // Calls work(k) for k = 0 .. count - 1 on up to threads threads, the calling one among them, and
-// returns when every call has; the first exception thrown by a call is rethrown here.
+// returns when every call has; of the exceptions thrown, that of the lowest k is rethrown here.
 void RunParallel(std::int32_t threads, std::int32_t count,
                  const std::function<void(std::int32_t)>& work);
 
@@ -35,5 +39,17 @@ void RunParallel(std::int32_t threads, std::int32_t count,
 void RunInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
                 const std::function<void(std::int32_t)>& work,
                 const std::function<bool(std::int32_t)>& done);
+
+// Calls work(k) for k = 0 .. count - 1 on up to threads threads; check(k) on the calling thread
+// alone, in the order of k, once work(k) is taken by some thread (before it starts, when that is
+// the calling one); and put(k), in the order of k, on whichever
+// thread comes last to it once work(k) has returned, check(k) has passed and put(k - 1) has
+// returned. Work runs at most ahead calls beyond the earliest put still to come. A check that
+// returns false ends it: nothing starts after it. Of the exceptions of all three, the one that
+// one thread would have met first is rethrown here once all stopped.
+void RunCheckedInOrder(std::int32_t threads, std::int32_t count, std::int32_t ahead,
+                       const std::function<void(std::int32_t)>& work,
+                       const std::function<bool(std::int32_t)>& check,
+                       const std::function<void(std::int32_t)>& put);
 
 } // namespace JwwGaibu

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace JwwGaibu {
 namespace {
@@ -99,6 +101,51 @@ TEST_F(ParallelPass, PiecesOnManyThreadsWriteWhatOneThreadWrites) {
   }
 }
 
+// Pieces of 1,500 entries, longer than the 1,000 entries a piece's start is guessed from: texts
+// in one font at entities 0, 2,000 and 5,000 and points between them. The guesses of pieces 1
+// and 3 see only points and miss the font, cc and text kind the texts before have set.
+std::string GuessMissesTheTexts() {
+  std::string s;
+  for (int i = 0; i < 6000; ++i)
+    s += i == 0 || i == 2000 || i == 5000
+             ? "cn3\r\ncn\"$font\r\nch 1 2 1 0 \"t" + std::to_string(i) + "\r\n"
+             : "pt " + std::to_string(i) + " 1\r\n";
+  return s;
+}
+
+TEST_F(ParallelPass, AWrongGuessForPieceOneOrALaterPieceIsWrittenAgain) {
+  const std::string bytes = GuessMissesTheTexts();
+  const TPassSeen want = Run(bytes, 1, 0, -1, -1);
+  // One thread writes each font line once: the texts at 2,000 and 5,000 keep the font in force.
+  EXPECT_EQ(std::count(want.Lines.begin(), want.Lines.end(), '$'), 1);
+  for (const std::int32_t threads : {2, 4, 16}) {
+    for (const std::int32_t piece : {1500, 2500}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, pieces of " << piece);
+      const TPassSeen got = Run(bytes, threads, piece, -1, -1);
+      EXPECT_EQ(got.Events, want.Events);
+      EXPECT_EQ(got.State, want.State);
+      ASSERT_EQ(got.Lines, want.Lines);
+    }
+  }
+}
+
+// The buffer after a pass on several threads, which takes each piece's lines over whole, read
+// back line by line across many blocks of 1,000 lines as one thread's is.
+TEST_F(ParallelPass, EveryLineOfTheBufferReadsBackByItsNumber) {
+  const std::string bytes = Drawing();
+  for (const std::int32_t piece : {1, 777, 1000, 1001}) {
+    SCOPED_TRACE(piece);
+    const TPassSeen got = Run(bytes, 4, piece, -1, -1);
+    ASSERT_GT(OutCount, 3000);
+    std::string byNumber;
+    for (std::int32_t i = 0; i < OutCount; ++i) {
+      byNumber.append(OutLines[i]);
+      byNumber += '\n';
+    }
+    ASSERT_EQ(byNumber, got.Lines);
+  }
+}
+
 TEST_F(ParallelPass, EscapeAtAnyCheckGivesTheBytesOfOneThread) {
   const std::string bytes = Drawing();
   for (const std::int32_t at : {1, 2, 7, 15, 16}) {
@@ -113,38 +160,49 @@ TEST_F(ParallelPass, EscapeAtAnyCheckGivesTheBytesOfOneThread) {
   }
 }
 
+// Another value of a field of the writer's state: different, for a real even in its bits only.
+std::int32_t Other(std::int32_t v) {
+  return v + 1;
+}
+double Other(double v) {
+  return -v;
+}
+std::string Other(const std::string& v) {
+  return v + "f";
+}
+bool Other(bool v) {
+  return !v;
+}
+
 // A piece's guessed start is taken only when it is the same state: a field left out of the
-// comparison would let a wrong guess through.
-TEST(EmitterState, EveryFieldCountsInTheComparison) {
-  using TChange = void (*)(TEmitter&);
-  constexpr TChange kChanges[] = {
-      [](TEmitter& e) { e.LayerGroup = 1; },          [](TEmitter& e) { e.Layer = 1; },
-      [](TEmitter& e) { e.LineColor = 1; },           [](TEmitter& e) { e.LineType = 1; },
-      [](TEmitter& e) { e.LineWidth = 1; },           [](TEmitter& e) { e.TextKind = 1; },
-      [](TEmitter& e) { e.TextColor = 1; },           [](TEmitter& e) { e.TextCc = 1; },
-      [](TEmitter& e) { e.PointColor = 1; },          [](TEmitter& e) { e.RgbColor = 1; },
-      [](TEmitter& e) { e.TextWidth = -0.0; },        [](TEmitter& e) { e.TextHeight = 1; },
-      [](TEmitter& e) { e.TextSpacing = 1; },         [](TEmitter& e) { e.FontName = "f"; },
-      [](TEmitter& e) { e.FreshLayerGroup = false; }, [](TEmitter& e) { e.FreshLayer = false; },
-      [](TEmitter& e) { e.FreshLineColor = false; },  [](TEmitter& e) { e.FreshLineType = false; },
-      [](TEmitter& e) { e.FreshLineWidth = false; },  [](TEmitter& e) { e.FreshTextKind = false; },
-      [](TEmitter& e) { e.FreshTextCc = false; },     [](TEmitter& e) { e.FreshFontName = false; },
-      [](TEmitter& e) { e.FreshPointColor = false; }, [](TEmitter& e) { e.FreshRgbColor = false; },
-  };
+// comparison would let a wrong guess through; one left out of the snapshot or the restore would
+// lose the model's state between calls.
+TEST(EmitterState, EveryFieldCountsInTheComparisonTheSnapshotAndTheRestore) {
   const TEmitter base;
   EXPECT_TRUE(base.SameStateAs(base));
-  for (std::size_t i = 0; i < std::size(kChanges); ++i) {
-    SCOPED_TRACE(i);
+  int fields = 0;
+  ForEachStateField([&](auto field, auto& variable) {
+    SCOPED_TRACE(fields++);
     TEmitter changed = base;
-    kChanges[i](changed);
+    changed.*field = Other(base.*field);
     EXPECT_FALSE(base.SameStateAs(changed));
-  }
+    ResetOutputState();
+    EXPECT_TRUE(ModelEmitter().SameStateAs(base));
+    variable = changed.*field;
+    EXPECT_TRUE(ModelEmitter().SameStateAs(changed));
+    KeepEmitter(base);
+    EXPECT_TRUE(ModelEmitter().SameStateAs(base));
+  });
+  EXPECT_EQ(fields, 24);
 }
 
 // The pass written into the file as it goes against the pass into the buffer, then the buffer into
 // the file: the same bytes, captions and Escape probes, at any thread count and piece size, with
 // lines already in the buffer that leave the last one open for the pass's first line.
-class FileAsItGoes : public ParallelPass {
+// Parameters: which input (of FileInputs) and which lines before the pass (of kStarts); one test
+// each, so that each stays far inside its time-out under the sanitizers.
+class FileAsItGoes : public ParallelPass,
+                     public ::testing::WithParamInterface<std::tuple<std::size_t, std::size_t>> {
 protected:
   struct TWritten {
     std::string File;
@@ -191,38 +249,52 @@ protected:
   std::string Out_ = Dir_.File("out.txt");
 };
 
-TEST_F(FileAsItGoes, WritesTheBytesOfThePassThroughTheBuffer) {
-  // An empty drawing, a short one that stays on one thread, one of many pieces, and one without
-  // "bz" that begins with a text whose font name ends in a quote.
-  const std::string inputs[] = {"", "pt 1 2\r\nci 0 0 5\r\n", Drawing(),
-                                "cn3\r\ncn\"$f\"\r\nch 1 2 1 0 \"abc\r\n" + Drawing().substr(4)};
-  struct TStart {
-    std::string_view Lines;
-    bool Settled;
-  };
-  // "q\"" leaves its line open: the pass's first line goes behind it; when that first line is a
-  // font line ending in a quote, what follows changes too.
-  constexpr TStart kStarts[] = {{"", false}, {"hd", false}, {"hd\nq\"", false}, {"q\"", true}};
-  for (const std::string& input : inputs) {
-    for (const TStart& start : kStarts) {
-      for (const std::int32_t at : {0, 1, 2, 15}) {
-        const TWritten want = Write(input, start.Lines, start.Settled, false, 1, 0, at);
-        for (const std::int32_t threads : {1, 2, 4, 16}) {
-          for (const std::int32_t piece : {0, 1, 3, 101}) {
-            SCOPED_TRACE(testing::Message()
-                         << input.size() << " bytes, first lines \"" << start.Lines << "\""
-                         << (start.Settled ? " after the text's attributes" : "") << ", Escape at "
-                         << at << ", " << threads << " threads, pieces of " << piece);
-            const TWritten got = Write(input, start.Lines, start.Settled, true, threads, piece, at);
-            EXPECT_TRUE(got.Ok);
-            EXPECT_EQ(got.Events, want.Events);
-            ASSERT_EQ(got.File, want.File);
-          }
-        }
+// An empty drawing, a short one that stays on one thread, one of many pieces, and one without "bz"
+// that begins with a text whose font name ends in a quote.
+std::string FileInput(std::size_t n) {
+  switch (n) {
+  case 0:
+    return "";
+  case 1:
+    return "pt 1 2\r\nci 0 0 5\r\n";
+  case 2:
+    return Drawing();
+  default:
+    return "cn3\r\ncn\"$f\"\r\nch 1 2 1 0 \"abc\r\n" + Drawing().substr(4);
+  }
+}
+
+struct TStart {
+  std::string_view Lines;
+  bool Settled;
+};
+// "q\"" leaves its line open: the pass's first line goes behind it; when that first line is a font
+// line ending in a quote, what follows changes too.
+constexpr TStart kStarts[] = {{"", false}, {"hd", false}, {"hd\nq\"", false}, {"q\"", true}};
+
+TEST_P(FileAsItGoes, WritesTheBytesOfThePassThroughTheBuffer) {
+  const std::string input = FileInput(std::get<0>(GetParam()));
+  const TStart& start = kStarts[std::get<1>(GetParam())];
+  for (const std::int32_t at : {0, 1, 2, 15}) {
+    const TWritten want = Write(input, start.Lines, start.Settled, false, 1, 0, at);
+    for (const std::int32_t threads : {1, 2, 4, 16}) {
+      for (const std::int32_t piece : {0, 1, 3, 101}) {
+        SCOPED_TRACE(testing::Message()
+                     << input.size() << " bytes, first lines \"" << start.Lines << "\""
+                     << (start.Settled ? " after the text's attributes" : "") << ", Escape at "
+                     << at << ", " << threads << " threads, pieces of " << piece);
+        const TWritten got = Write(input, start.Lines, start.Settled, true, threads, piece, at);
+        EXPECT_TRUE(got.Ok);
+        EXPECT_EQ(got.Events, want.Events);
+        ASSERT_EQ(got.File, want.File);
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryInputAndStart, FileAsItGoes,
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 4),
+                                            ::testing::Range<std::size_t>(0, std::size(kStarts))));
 
 } // namespace
 } // namespace JwwGaibu

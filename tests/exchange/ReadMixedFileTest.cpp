@@ -1,6 +1,5 @@
 #include "ReaderFixture.h"
 
-#include <sstream>
 #include <string>
 
 namespace JwwGaibu {
@@ -72,107 +71,6 @@ pt 3 4 2.5 45 -5
 BL 50 50 door
 hq)";
 
-std::string Attr(const TJwwEntAttr& a) {
-  std::ostringstream s;
-  s << a.HhpNo << ' ' << a.LayerGroup << ' ' << a.Layer << ' ' << a.Color << ' ' << a.LineType
-    << ' ' << a.LineWidth << ' ' << a.ZFlags << " |";
-  return s.str();
-}
-
-std::string Text(const TJwwEntText& t) {
-  std::ostringstream s;
-  s << Attr(t) << ' ' << t.TextType << ' ' << t.TextCc << ' ' << t.TextKind << ' ' << t.TextWidth
-    << ' ' << t.TextHeight << ' ' << t.TextSpacing << ' ' << t.X << ' ' << t.Y << ' ' << t.Dx << ' '
-    << t.Dy << " [" << t.FontName << "] [" << t.Text << ']';
-  return s.str();
-}
-
-std::string Line(const TJwwEntLine& l) {
-  std::ostringstream s;
-  s << Attr(l) << ' ' << l.PlGroup << ' ' << l.X1 << ' ' << l.Y1 << ' ' << l.X2 << ' ' << l.Y2;
-  return s.str();
-}
-
-// One line per order-list entry: kind, attributes, then the kind's own fields.
-std::string Dump() {
-  std::ostringstream s;
-  for (std::int32_t n = 0; n < EntCount; ++n) {
-    const TJwwEntRef e = EntList[static_cast<std::size_t>(n)];
-    const auto i = static_cast<std::size_t>(e.Index);
-    s << e.Kind << '.' << e.Index << ": ";
-    switch (e.Kind) {
-    case kKindLine:
-      s << Line(Lines[i]);
-      break;
-    case kKindCircle: {
-      const TJwwEntCircle& c = Circles[i];
-      s << Attr(c) << ' ' << c.Cx << ' ' << c.Cy << ' ' << c.R;
-      break;
-    }
-    case kKindArc: {
-      const TJwwEntArc& a = Arcs[i];
-      s << Attr(a) << ' ' << a.Cx << ' ' << a.Cy << ' ' << a.R << ' ' << a.StartAngle << ' '
-        << a.EndAngle << ' ' << a.Flatness << ' ' << a.Tilt;
-      break;
-    }
-    case kKindText:
-      s << Text(Texts[i]);
-      break;
-    case kKindPoint:
-      s << Attr(Points[i]) << ' ' << Points[i].X << ' ' << Points[i].Y;
-      break;
-    case kKindMarker: {
-      const TJwwEntMarker& m = Markers[i];
-      s << Attr(m) << ' ' << m.X << ' ' << m.Y << ' ' << m.Scale << ' ' << m.Angle << ' '
-        << m.MarkKind;
-      break;
-    }
-    case kKindDim:
-      s << Attr(Dims[i]) << "\n  " << Line(Dims[i].DimLine) << "\n  " << Text(Dims[i].DimText);
-      break;
-    case kKindBlk:
-      s << Attr(Blocks[i]) << ' ' << Blocks[i].X << ' ' << Blocks[i].Y << " ["
-        << Blocks[i].BlockName << ']';
-      break;
-    case kKindSolid2: {
-      const TJwwEntSolid2& o = Solids2[i];
-      s << Attr(o) << ' ' << o.RgbColor << ' ' << o.X1 << ' ' << o.Y1 << ' ' << o.X2 << ' ' << o.Y2;
-      break;
-    }
-    case kKindSolid3: {
-      const TJwwEntSolid3& o = Solids3[i];
-      s << Attr(o) << ' ' << o.RgbColor << ' ' << o.X1 << ' ' << o.Y1 << ' ' << o.X2 << ' ' << o.Y2
-        << ' ' << o.X3 << ' ' << o.Y3;
-      break;
-    }
-    case kKindSolid4: {
-      const TJwwEntSolid4& o = Solids4[i];
-      s << Attr(o) << ' ' << o.RgbColor << ' ' << o.X1 << ' ' << o.Y1 << ' ' << o.X2 << ' ' << o.Y2
-        << ' ' << o.X3 << ' ' << o.Y3 << ' ' << o.X4 << ' ' << o.Y4;
-      break;
-    }
-    case kKindSc:
-    case kKindSe: {
-      const TJwwEntSc& o = e.Kind == kKindSc ? Scs[i] : Ses[i];
-      s << Attr(o) << ' ' << o.RgbColor << ' ' << o.V1 << ' ' << o.V2 << ' ' << o.V3 << ' ' << o.V4
-        << ' ' << o.V5 << ' ' << o.V6 << ' ' << o.V7 << ' ' << o.Code;
-      break;
-    }
-    case kKindSo:
-    case kKindSg: {
-      const TJwwEntSo& o = e.Kind == kKindSo ? Sos[i] : Sgs[i];
-      s << Attr(o) << ' ' << o.RgbColor << ' ' << o.V1 << ' ' << o.V2 << ' ' << o.V3 << ' ' << o.V4
-        << ' ' << o.V5 << ' ' << o.V6 << ' ' << o.V7 << ' ' << o.V8;
-      break;
-    }
-    default:
-      s << "?";
-    }
-    s << '\n';
-  }
-  return s.str();
-}
-
 // hhp lg ly colour lt lw z | own fields
 constexpr std::string_view kWantEntities = R"(1.0: 7 1 2 5 2 3 0 | 1 0 0 10 0
 1.1: 7 1 2 5 2 3 0 | 1 10 0 10 10
@@ -206,7 +104,7 @@ constexpr std::string_view kWantEntities = R"(1.0: 7 1 2 5 2 3 0 | 1 0 0 10 0
 
 TEST(ReadMixedFile, EveryCommandBuildsTheWholeModel) {
   Read(kMixed);
-  EXPECT_EQ(Dump(), kWantEntities);
+  EXPECT_EQ(ModelText::Records(), kWantEntities);
   EXPECT_TRUE(OrderListValid());
   const std::int32_t counts[] = {2, 1, 1, 10, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1};
   for (std::int32_t kind = 1; kind <= 15; ++kind)

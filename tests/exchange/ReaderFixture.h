@@ -5,6 +5,7 @@
 #include "ExchangeFile.h"
 #include "Model.h"
 #include "ModelDetail.h"
+#include "ModelText.h"
 #include "Reader.h"
 
 #include <gtest/gtest.h>
@@ -66,80 +67,9 @@ inline std::int32_t KindCount(std::int32_t kind) {
 // Every variable of the model, with the sizes of its arrays, by name as text: a snapshot.
 inline std::map<std::string, std::string> ModelState() {
   std::map<std::string, std::string> s;
-  const auto put = [&s](const std::string& name, const auto& value) {
+  ModelText::ForEachVariable([&s](const std::string& name, const auto& value) {
     s[name] = ::testing::PrintToString(value);
-  };
-  const auto at = [](const char* name, std::size_t i) {
-    return std::string(name) + "[" + std::to_string(i) + "]";
-  };
-  ForEachKind([&](auto kind, const auto& array, std::int32_t count) {
-    put("count of kind " + std::to_string(kind()), count);
-    put("array size of kind " + std::to_string(kind()), array.size());
   });
-  put("EntCount", EntCount);
-  put("EntList.size", EntList.size());
-  put("OutCount", OutCount);
-  put("HkValue", HkValue);
-  put("FileParam", FileParam);
-  for (std::size_t i = 0; i < std::size(LayerGroupScales); ++i)
-    put(at("LayerGroupScales", i), LayerGroupScales[i]);
-  put("PaperWidth", PaperWidth);
-  put("PaperHeight", PaperHeight);
-  for (std::size_t i = 0; i < std::size(TextPresets); ++i) {
-    const TJwwTextPreset& p = TextPresets[i];
-    put(at("TextPresets", i), std::vector<double>{p.Width, p.Height, p.Spacing, 1.0 * p.Color});
-  }
-  put("BzFlag", BzFlag);
-  for (std::size_t i = 0; i < std::size(HnValues); ++i)
-    put(at("HnValues", i), HnValues[i]);
-  put("InitLayerGroup", InitLayerGroup);
-  put("InitLayer", InitLayer);
-  put("InitLineColor", InitLineColor);
-  put("InitLineType", InitLineType);
-  put("InitLineWidth", InitLineWidth);
-  put("InitTextKind", InitTextKind);
-  put("InitTextColor", InitTextColor);
-  put("InitTextWidth", InitTextWidth);
-  put("InitTextHeight", InitTextHeight);
-  put("InitTextSpacing", InitTextSpacing);
-  put("InitFontName", InitFontName);
-  put("HpPoints.size", HpPoints.size());
-  for (std::size_t i = 0; i < HpPoints.size(); ++i) {
-    const TJwwHp& h = HpPoints[i];
-    put(at("HpPoints", i), std::vector<double>{1.0 * h.Used, h.X, h.Y, 1.0 * h.HpKind});
-  }
-  put("HpCount", HpCount);
-  put("LayerGroupValues", LayerGroupValues);
-  put("LayerGroupNames", LayerGroupNames);
-  put("LayerValues", LayerValues);
-  put("LayerNames", LayerNames);
-  put("Fresh",
-      std::vector<bool>{FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLineWidth,
-                        FreshTextKind, FreshTextCc, FreshFontName, FreshPointColor, FreshRgbColor});
-  put("CurHhpNo", CurHhpNo);
-  put("CurLayerGroup", CurLayerGroup);
-  put("CurLayer", CurLayer);
-  put("CurLineColor", CurLineColor);
-  put("CurLineType", CurLineType);
-  put("CurLineWidth", CurLineWidth);
-  put("CurTextKind", CurTextKind);
-  put("CurTextColor", CurTextColor);
-  put("CurTextCc", CurTextCc);
-  put("CurZFlags", CurZFlags);
-  put("CurPointColor", CurPointColor);
-  put("CurRgbColor", CurRgbColor);
-  put("CurTextWidth", CurTextWidth);
-  put("CurTextHeight", CurTextHeight);
-  put("CurTextSpacing", CurTextSpacing);
-  put("CurFontName", CurFontName);
-  put("PlGroupCount", PlGroupCount);
-  put("InPolyline", InPolyline);
-  put("InDimension", InDimension);
-  const TJwwEntLine& d = PendingDimLine;
-  put("PendingDimLine attributes",
-      std::vector<std::int32_t>{d.HhpNo, d.LayerGroup, d.Layer, d.Color, d.LineType, d.LineWidth,
-                                d.ZFlags, d.PlGroup});
-  put("PendingDimLine", std::vector<double>{d.X1, d.Y1, d.X2, d.Y2});
   return s;
 }
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,125 +58,6 @@ constexpr std::string_view kDrawing = "bz\n"
                                       "0 0 1 1\n"
                                       "1 1 2 0\n";
 
-// Every field the writer carries for each entity, in order-list order.
-std::string Describe() {
-  std::ostringstream s;
-  s.precision(17);
-  const auto attrs = [&](const TJwwEntAttr& a) {
-    s << " lg" << a.LayerGroup << " ly" << a.Layer << " z" << a.ZFlags;
-  };
-  const auto lineAttrs = [&](const TJwwEntAttr& a) {
-    s << " c" << a.Color << " lt" << a.LineType << " lw" << a.LineWidth;
-  };
-  const auto text = [&](const TJwwEntText& t) {
-    s << " type" << t.TextType << " cc" << t.TextCc << " kind" << t.TextKind << " c" << t.Color
-      << ' ' << t.TextWidth << ' ' << t.TextHeight << ' ' << t.TextSpacing << " at " << t.X << ' '
-      << t.Y << ' ' << t.Dx << ' ' << t.Dy << " font[" << t.FontName << "] [" << t.Text << ']';
-  };
-  // A solid's RGB value is part of its colour only when that colour is 10.
-  const auto solid = [&](const TJwwEntAttr& a, std::int32_t rgb) {
-    attrs(a);
-    s << " c" << a.Color;
-    if (a.Color == 10)
-      s << " rgb" << rgb;
-  };
-  s << "bz" << BzFlag << '\n';
-  for (std::int32_t i = 0; i < EntCount; ++i) {
-    const TJwwEntRef& e = EntList[static_cast<std::size_t>(i)];
-    const auto n = static_cast<std::size_t>(e.Index);
-    s << e.Kind;
-    switch (e.Kind) {
-    case kKindLine: {
-      const TJwwEntLine& r = Lines[n];
-      attrs(r);
-      lineAttrs(r);
-      s << " pl" << r.PlGroup << ' ' << r.X1 << ' ' << r.Y1 << ' ' << r.X2 << ' ' << r.Y2;
-      break;
-    }
-    case kKindCircle: {
-      const TJwwEntCircle& r = Circles[n];
-      attrs(r);
-      lineAttrs(r);
-      s << ' ' << r.Cx << ' ' << r.Cy << ' ' << r.R;
-      break;
-    }
-    case kKindArc: {
-      const TJwwEntArc& r = Arcs[n];
-      attrs(r);
-      lineAttrs(r);
-      s << ' ' << r.Cx << ' ' << r.Cy << ' ' << r.R << ' ' << r.StartAngle << ' ' << r.EndAngle
-        << ' ' << r.Flatness << ' ' << r.Tilt;
-      break;
-    }
-    case kKindText:
-      attrs(Texts[n]);
-      text(Texts[n]);
-      break;
-    case kKindPoint:
-      attrs(Points[n]);
-      s << " c" << Points[n].Color << " lw" << Points[n].LineWidth << ' ' << Points[n].X << ' '
-        << Points[n].Y;
-      break;
-    case kKindMarker: {
-      const TJwwEntMarker& r = Markers[n];
-      attrs(r);
-      s << " c" << r.Color << " lw" << r.LineWidth << ' ' << r.X << ' ' << r.Y << ' ' << r.Scale
-        << ' ' << r.Angle << ' ' << r.MarkKind;
-      break;
-    }
-    case kKindDim: {
-      const TJwwEntDim& r = Dims[n];
-      attrs(r);
-      lineAttrs(r.DimLine);
-      s << ' ' << r.DimLine.X1 << ' ' << r.DimLine.Y1 << ' ' << r.DimLine.X2 << ' ' << r.DimLine.Y2;
-      text(r.DimText);
-      break;
-    }
-    case kKindSolid2: {
-      const TJwwEntSolid2& r = Solids2[n];
-      solid(r, r.RgbColor);
-      s << " lw" << r.LineWidth << ' ' << r.X1 << ' ' << r.Y1 << ' ' << r.X2 << ' ' << r.Y2;
-      break;
-    }
-    case kKindSolid3: {
-      const TJwwEntSolid3& r = Solids3[n];
-      solid(r, r.RgbColor);
-      s << ' ' << r.X1 << ' ' << r.Y1 << ' ' << r.X2 << ' ' << r.Y2 << ' ' << r.X3 << ' ' << r.Y3;
-      break;
-    }
-    case kKindSolid4: {
-      const TJwwEntSolid4& r = Solids4[n];
-      solid(r, r.RgbColor);
-      s << ' ' << r.X1 << ' ' << r.Y1 << ' ' << r.X2 << ' ' << r.Y2 << ' ' << r.X3 << ' ' << r.Y3
-        << ' ' << r.X4 << ' ' << r.Y4;
-      break;
-    }
-    case kKindSc:
-    case kKindSe: {
-      const TJwwEntSc& r = e.Kind == kKindSc ? Scs[n] : Ses[n];
-      solid(r, r.RgbColor);
-      if (e.Kind == kKindSe)
-        s << " lw" << r.LineWidth;
-      s << ' ' << r.V1 << ' ' << r.V2 << ' ' << r.V3 << ' ' << r.V4 << ' ' << r.V5 << ' ' << r.V6
-        << ' ' << r.V7 << " code" << r.Code;
-      break;
-    }
-    case kKindSo:
-    case kKindSg: {
-      const TJwwEntSo& r = e.Kind == kKindSo ? Sos[n] : Sgs[n];
-      solid(r, r.RgbColor);
-      s << ' ' << r.V1 << ' ' << r.V2 << ' ' << r.V3 << ' ' << r.V4 << ' ' << r.V5 << ' ' << r.V6
-        << ' ' << r.V7 << ' ' << r.V8;
-      break;
-    }
-    default:
-      break;
-    }
-    s << '\n';
-  }
-  return s.str();
-}
-
 // Writes the model as the tool does and returns the file's bytes.
 std::string WriteBack(const std::string& path) {
   ResetOutputState();
@@ -192,13 +72,13 @@ TEST(RoundTrip, WrittenAndReadAgainGivesTheSameRecords) {
   const std::string path = dir.File("JWC_TEMP.TXT");
   Read(kDrawing);
   ASSERT_EQ(EntCount, 18);
-  const std::string before = Describe();
+  const std::string before = ModelText::Written();
   const std::int32_t initLayerGroup = InitLayerGroup, initLayer = InitLayer;
   const std::string first = WriteBack(path);
 
   InitDrawing();
   ASSERT_TRUE(ReadExchangeFile(path));
-  EXPECT_EQ(Describe(), before) << first;
+  EXPECT_EQ(ModelText::Written(), before) << first;
   EXPECT_EQ(CurLayerGroup, initLayerGroup) << "the pass ends on the input's first layer group";
   EXPECT_EQ(CurLayer, initLayer);
 

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -76,6 +79,167 @@ TEST(RunParallel, AFailingItemIsRethrownAfterTheOthersRan) {
                            }),
                std::runtime_error);
   EXPECT_EQ(ran.load(), 50);
+}
+
+// Several items fail: the exception rethrown is that of the earliest item, as on one thread, though
+// the later ones fail first.
+TEST(RunParallel, OfSeveralFailuresTheEarliestItemsIsRethrown) {
+  for (const std::int32_t threads : {1, 4, 16}) {
+    SCOPED_TRACE(threads);
+    try {
+      RunParallel(threads, 50, [&](std::int32_t k) {
+        if (k == 3 || k == 5) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          throw std::runtime_error("item " + std::to_string(k));
+        }
+        if (k == 40)
+          throw std::runtime_error("item 40");
+      });
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), "item 3");
+    }
+  }
+}
+
+// The two ordered runners side by side: RunInOrder's done is the check, RunCheckedInOrder also
+// puts; each reports what ran where, in what order.
+enum class TRunner { InOrder, Checked };
+
+struct TOrderedSeen {
+  std::vector<std::int32_t> Checked, Put;
+  std::int32_t FurthestLead = 0; // most pieces worked beyond the last one through
+  bool CheckOffCaller = false, PutEarly = false;
+};
+
+TOrderedSeen RunOrdered(TRunner runner, std::int32_t threads, std::int32_t count,
+                        std::int32_t ahead, const std::function<void(std::int32_t)>& extraWork,
+                        const std::function<bool(std::int32_t)>& extraCheck) {
+  const std::thread::id caller = std::this_thread::get_id();
+  TOrderedSeen seen;
+  std::vector<std::atomic<int>> finished(static_cast<std::size_t>(count)),
+      checked(static_cast<std::size_t>(count));
+  std::atomic<std::int32_t> through{0}, lead{0};
+  std::mutex putLock;
+  const auto work = [&](std::int32_t k) {
+    for (std::int32_t f = lead.load(), l = k - through.load() + 1; l > f;)
+      lead.compare_exchange_weak(f, l);
+    extraWork(k);
+    ++finished[static_cast<std::size_t>(k)];
+  };
+  const auto check = [&](std::int32_t k) {
+    seen.CheckOffCaller |= std::this_thread::get_id() != caller;
+    if (runner == TRunner::InOrder)
+      seen.PutEarly |= finished[static_cast<std::size_t>(k)].load() != 1;
+    seen.Checked.push_back(k);
+    ++checked[static_cast<std::size_t>(k)];
+    const bool goOn = extraCheck(k);
+    if (runner == TRunner::InOrder)
+      through = k + 1;
+    return goOn;
+  };
+  const auto put = [&](std::int32_t k) {
+    const std::lock_guard<std::mutex> hold(putLock);
+    seen.PutEarly |= finished[static_cast<std::size_t>(k)].load() != 1 ||
+                     checked[static_cast<std::size_t>(k)].load() != 1;
+    seen.Put.push_back(k);
+    through = k + 1;
+  };
+  const auto keep = [&] { seen.FurthestLead = lead.load(); };
+  try {
+    if (runner == TRunner::InOrder)
+      RunInOrder(threads, count, ahead, work, check);
+    else
+      RunCheckedInOrder(threads, count, ahead, work, check, put);
+  } catch (...) {
+    keep();
+    throw;
+  }
+  keep();
+  return seen;
+}
+
+TEST(OrderedRuns, EachStepInOrderOnItsThreadWithinTheWindow) {
+  for (const TRunner runner : {TRunner::InOrder, TRunner::Checked}) {
+    for (const std::int32_t threads : {1, 2, 4, 16}) {
+      for (const std::int32_t ahead : {1, 2, 8}) {
+        for (const std::int32_t count : {0, 1, 3, 100}) {
+          SCOPED_TRACE(testing::Message()
+                       << (runner == TRunner::InOrder ? "done" : "checked") << ", " << threads
+                       << " threads, " << ahead << " ahead, " << count << " items");
+          const TOrderedSeen seen = RunOrdered(
+              runner, threads, count, ahead, [](std::int32_t) {},
+              [](std::int32_t) { return true; });
+          std::vector<std::int32_t> all(static_cast<std::size_t>(count));
+          for (std::int32_t k = 0; k < count; ++k)
+            all[static_cast<std::size_t>(k)] = k;
+          EXPECT_EQ(seen.Checked, all);
+          if (runner == TRunner::Checked) {
+            EXPECT_EQ(seen.Put, all);
+          }
+          EXPECT_FALSE(seen.CheckOffCaller);
+          EXPECT_FALSE(seen.PutEarly);
+          EXPECT_LE(seen.FurthestLead, ahead);
+        }
+      }
+    }
+  }
+}
+
+// Works 5, 6 and 7 fail, the later ones first: the exception of work 5 is rethrown. Work 6 and 7
+// are taken only after 5, so 5 runs whatever stops the run.
+TEST(OrderedRuns, OfSeveralFailingWorksTheEarliestIsRethrown) {
+  for (const TRunner runner : {TRunner::InOrder, TRunner::Checked}) {
+    for (const std::int32_t threads : {1, 4, 16}) {
+      SCOPED_TRACE(testing::Message() << static_cast<int>(runner) << ", " << threads);
+      try {
+        RunOrdered(
+            runner, threads, 100, 8,
+            [](std::int32_t k) {
+              if (k >= 5 && k <= 7) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10 * (8 - k)));
+                throw std::runtime_error("work " + std::to_string(k));
+              }
+            },
+            [](std::int32_t) { return true; });
+        ADD_FAILURE() << "nothing thrown";
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "work 5");
+      }
+    }
+  }
+}
+
+// Work 3 fails while done 0 still runs: the stop it sets holds when done returns, and no done
+// comes after it, least of all for the failed work.
+TEST(OrderedRuns, AFailureWhileTheCallingThreadsStepRunsStopsTheRun) {
+  for (const TRunner runner : {TRunner::InOrder, TRunner::Checked}) {
+    SCOPED_TRACE(static_cast<int>(runner));
+    std::atomic<bool> failing{false};
+    std::atomic<std::int32_t> lastChecked{-1};
+    const auto run = [&] {
+      RunOrdered(
+          runner, 4, 100, 4,
+          [&](std::int32_t k) {
+            if (k == 3) {
+              failing = true;
+              throw std::runtime_error("work 3");
+            }
+          },
+          [&](std::int32_t k) {
+            lastChecked = k;
+            // The runner takes the failure within microseconds of the throw.
+            for (int i = 0; k == 0 && !failing && i < 2000; ++i)
+              std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (k == 0)
+              std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            return true;
+          });
+    };
+    EXPECT_THROW(run(), std::runtime_error);
+    EXPECT_TRUE(failing.load());
+    EXPECT_LT(lastChecked.load(), 3);
+  }
 }
 
 TEST(RunInOrder, DoneInOrderOnTheCallingThreadNeverTooFarBehind) {
