@@ -39,8 +39,9 @@ constexpr std::string_view kIncompleteReadMessage =
     "選択された図形を最後まで読み込めませんでした。図面は変更せずにそのままにします。";
 constexpr std::string_view kOutOfMemoryMessage =
     "メモリが足りなくなりました。図面は変更せずにそのままにします。";
-constexpr std::string_view kScaleHint =
-    "倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください";
+// Short enough for the status line at the dialog's own font size, where a full stop stays a full
+// stop.
+constexpr std::string_view kScaleHint = "倍率は 0.00000001 以上を半角数字と「.」で入力";
 constexpr std::int32_t kScaleMaxLength = 255;
 // What a failed write says: what went wrong, then what the exchange file now holds.
 constexpr std::string_view kNotWritten = "結果をファイルに書き込めませんでした。";

@@ -155,8 +155,9 @@ TEST_F(DialogTest, EveryCancelWritesHq) {
   }
 }
 
-constexpr std::string_view kScaleHint =
-    "倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください";
+// Short enough for the status line at the dialog's own font size, where a full stop stays a full
+// stop.
+constexpr std::string_view kScaleHint = "倍率は 0.00000001 以上を半角数字と「.」で入力";
 
 // The writer takes a scale at or below 1e-8 for a missing one: those are refused as 0 is. A
 // trailing blank, as a paste can leave it, makes the text no number; so do a decimal comma and
