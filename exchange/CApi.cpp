@@ -3,6 +3,7 @@
 
 #include "Drawing.h"
 #include "Library.h"
+#include "ModelDetail.h"
 
 #include <cerrno>
 #include <cstring>
@@ -238,55 +239,14 @@ template <> struct TCRecord<kKindSg> { using T = jww_so; };
 
 // f(TKindTag<Kind>) for the kind 1..15 given at run time; false for any other kind.
 template <class F> bool WithKind(std::int32_t kind, F&& f) {
-  switch (kind) {
-  case kKindLine:
-    f(std::integral_constant<std::int32_t, kKindLine>{});
-    return true;
-  case kKindCircle:
-    f(std::integral_constant<std::int32_t, kKindCircle>{});
-    return true;
-  case kKindArc:
-    f(std::integral_constant<std::int32_t, kKindArc>{});
-    return true;
-  case kKindText:
-    f(std::integral_constant<std::int32_t, kKindText>{});
-    return true;
-  case kKindPoint:
-    f(std::integral_constant<std::int32_t, kKindPoint>{});
-    return true;
-  case kKindMarker:
-    f(std::integral_constant<std::int32_t, kKindMarker>{});
-    return true;
-  case kKindDim:
-    f(std::integral_constant<std::int32_t, kKindDim>{});
-    return true;
-  case kKindBlk:
-    f(std::integral_constant<std::int32_t, kKindBlk>{});
-    return true;
-  case kKindSolid2:
-    f(std::integral_constant<std::int32_t, kKindSolid2>{});
-    return true;
-  case kKindSolid3:
-    f(std::integral_constant<std::int32_t, kKindSolid3>{});
-    return true;
-  case kKindSolid4:
-    f(std::integral_constant<std::int32_t, kKindSolid4>{});
-    return true;
-  case kKindSc:
-    f(std::integral_constant<std::int32_t, kKindSc>{});
-    return true;
-  case kKindSe:
-    f(std::integral_constant<std::int32_t, kKindSe>{});
-    return true;
-  case kKindSo:
-    f(std::integral_constant<std::int32_t, kKindSo>{});
-    return true;
-  case kKindSg:
-    f(std::integral_constant<std::int32_t, kKindSg>{});
-    return true;
-  default:
-    return false;
-  }
+  bool known = false;
+  ForEachKind([&](auto tag, const auto&, const std::int32_t&) {
+    if (tag.value == kind) {
+      f(tag);
+      known = true;
+    }
+  });
+  return known;
 }
 
 // The check every record call shares: a kind 1..15 and the size of its struct.

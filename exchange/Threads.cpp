@@ -270,6 +270,20 @@ private:
     CallerAwaits_ = -1;
   }
 
+  // Calls the caller's step for k, done(k) or check(k), with the lock released; false once the run
+  // has stopped, by a failure or a false from the step.
+  bool Step(std::unique_lock<std::mutex>& held, std::int32_t k) {
+    held.unlock();
+    bool goOn = false;
+    std::exception_ptr thrown = Capture([&] { goOn = Check_(k); });
+    held.lock();
+    if (thrown)
+      Fail(std::move(thrown), k, kCheck);
+    if (!goOn)
+      Halt();
+    return !Stop_;
+  }
+
   // RunInOrder: done(k) in order, each once work(k) has returned; the caller works meanwhile.
   void CallDone(std::unique_lock<std::mutex>& held) {
     for (std::int32_t k = 0; k < Count_; ++k) {
@@ -281,15 +295,7 @@ private:
       }
       if (Stop_)
         return;
-      held.unlock();
-      bool goOn = false;
-      std::exception_ptr thrown = Capture([&] { goOn = Check_(k); });
-      held.lock();
-      if (thrown)
-        Fail(std::move(thrown), k, kCheck);
-      if (!goOn)
-        Halt();
-      if (Stop_) // a failure while done ran has stopped the run too
+      if (!Step(held, k)) // a failure while done ran has stopped the run too
         return;
       Release(k + 1);
     }
@@ -308,15 +314,7 @@ private:
       }
       if (Stop_)
         return;
-      held.unlock();
-      bool goOn = false;
-      std::exception_ptr thrown = Capture([&] { goOn = Check_(k); });
-      held.lock();
-      if (thrown)
-        Fail(std::move(thrown), k, kCheck);
-      if (!goOn)
-        Halt();
-      if (Stop_)
+      if (!Step(held, k))
         return;
       StateOf(k) |= kChecked;
       if (mine)
