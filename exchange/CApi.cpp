@@ -6,6 +6,7 @@
 #include "ModelDetail.h"
 
 #include <cerrno>
+#include <concepts>
 #include <cstring>
 #include <new>
 #include <string>
@@ -69,154 +70,116 @@ std::string Field(jww_bytes b) {
   return s;
 }
 
-template <class C> void AttrToC(const TJwwEntAttr& a, C& c) {
-  c.HhpNo = a.HhpNo;
-  c.LayerGroup = a.LayerGroup;
-  c.Layer = a.Layer;
-  c.Color = a.Color;
-  c.LineType = a.LineType;
-  c.LineWidth = a.LineWidth;
-  c.ZFlags = a.ZFlags;
+// A name that keeps any length, where the other texts of a record keep kMaxFieldBytes.
+struct TAnyLength {};
+
+// Copies each field of a record into its C struct.
+struct TToC {
+  template <class T> void operator()(const T& from, T& to) const { to = from; }
+  void operator()(const TFontName& from, jww_bytes& to) const { to = Bytes(from); }
+  void operator()(const std::string& from, jww_bytes& to) const { to = Bytes(from); }
+  void operator()(const std::string& from, jww_bytes& to, TAnyLength) const { to = Bytes(from); }
+  template <class R, class C> void operator()(const R& from, C& to) const; // a record in a record
+};
+
+// Copies each field of a C struct into its record.
+struct TFromC {
+  template <class T> void operator()(T& to, const T& from) const { to = from; }
+  void operator()(TFontName& to, jww_bytes from) const { to = Field(from); }
+  void operator()(std::string& to, jww_bytes from) const { to = Field(from); }
+  void operator()(std::string& to, jww_bytes from, TAnyLength) const { to = String(from); }
+  template <class R, class C> void operator()(R& to, const C& from) const;
+};
+
+// A record type or its C struct, read or written.
+template <class T, class U>
+concept Is = std::same_as<std::remove_const_t<T>, U>;
+
+// Each record's fields beside its C struct's, listed once for both directions: f(field, cField).
+void Attrs(auto& r, auto& c, auto& f) {
+  f(r.HhpNo, c.HhpNo), f(r.LayerGroup, c.LayerGroup), f(r.Layer, c.Layer), f(r.Color, c.Color);
+  f(r.LineType, c.LineType), f(r.LineWidth, c.LineWidth), f(r.ZFlags, c.ZFlags);
+}
+void Fields(Is<TJwwEntLine> auto& r, Is<jww_line> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.PlGroup, c.PlGroup), f(r.X1, c.X1), f(r.Y1, c.Y1), f(r.X2, c.X2), f(r.Y2, c.Y2);
+}
+void Fields(Is<TJwwEntCircle> auto& r, Is<jww_circle> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.Cx, c.Cx), f(r.Cy, c.Cy), f(r.R, c.R);
+}
+void Fields(Is<TJwwEntArc> auto& r, Is<jww_arc> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.Cx, c.Cx), f(r.Cy, c.Cy), f(r.R, c.R), f(r.StartAngle, c.StartAngle);
+  f(r.EndAngle, c.EndAngle), f(r.Flatness, c.Flatness), f(r.Tilt, c.Tilt);
+}
+void Fields(Is<TJwwEntText> auto& r, Is<jww_text> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.TextType, c.TextType), f(r.TextCc, c.TextCc), f(r.TextKind, c.TextKind);
+  f(r.TextWidth, c.TextWidth), f(r.TextHeight, c.TextHeight), f(r.TextSpacing, c.TextSpacing);
+  f(r.X, c.X), f(r.Y, c.Y), f(r.Dx, c.Dx), f(r.Dy, c.Dy);
+  f(r.FontName, c.FontName), f(r.Text, c.Text);
+}
+void Fields(Is<TJwwEntPoint> auto& r, Is<jww_point> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.X, c.X), f(r.Y, c.Y);
+}
+void Fields(Is<TJwwEntMarker> auto& r, Is<jww_marker> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.X, c.X), f(r.Y, c.Y), f(r.Scale, c.Scale), f(r.Angle, c.Angle), f(r.MarkKind, c.MarkKind);
+}
+void Fields(Is<TJwwEntDim> auto& r, Is<jww_dim> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.DimLine, c.DimLine), f(r.DimText, c.DimText);
+}
+void Fields(Is<TJwwEntBlk> auto& r, Is<jww_block> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.X, c.X), f(r.Y, c.Y), f(r.BlockName, c.BlockName, TAnyLength{});
+}
+void Fields(Is<TJwwEntSolid2> auto& r, Is<jww_solid2> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.RgbColor, c.RgbColor), f(r.X1, c.X1), f(r.Y1, c.Y1), f(r.X2, c.X2), f(r.Y2, c.Y2);
+}
+void Fields(Is<TJwwEntSolid3> auto& r, Is<jww_solid3> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.RgbColor, c.RgbColor), f(r.X1, c.X1), f(r.Y1, c.Y1), f(r.X2, c.X2), f(r.Y2, c.Y2);
+  f(r.X3, c.X3), f(r.Y3, c.Y3);
+}
+void Fields(Is<TJwwEntSolid4> auto& r, Is<jww_solid4> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.RgbColor, c.RgbColor), f(r.X1, c.X1), f(r.Y1, c.Y1), f(r.X2, c.X2), f(r.Y2, c.Y2);
+  f(r.X3, c.X3), f(r.Y3, c.Y3), f(r.X4, c.X4), f(r.Y4, c.Y4);
+}
+void Fields(Is<TJwwEntSc> auto& r, Is<jww_sc> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.RgbColor, c.RgbColor), f(r.V1, c.V1), f(r.V2, c.V2), f(r.V3, c.V3), f(r.V4, c.V4);
+  f(r.V5, c.V5), f(r.V6, c.V6), f(r.V7, c.V7), f(r.Code, c.Code);
+}
+void Fields(Is<TJwwEntSo> auto& r, Is<jww_so> auto& c, auto& f) {
+  Attrs(r, c, f);
+  f(r.RgbColor, c.RgbColor), f(r.V1, c.V1), f(r.V2, c.V2), f(r.V3, c.V3), f(r.V4, c.V4);
+  f(r.V5, c.V5), f(r.V6, c.V6), f(r.V7, c.V7), f(r.V8, c.V8);
 }
 
-template <class C> void AttrFromC(const C& c, TJwwEntAttr& a) {
-  a.HhpNo = c.HhpNo;
-  a.LayerGroup = c.LayerGroup;
-  a.Layer = c.Layer;
-  a.Color = c.Color;
-  a.LineType = c.LineType;
-  a.LineWidth = c.LineWidth;
-  a.ZFlags = c.ZFlags;
+// Convert(record, cStruct) and Convert(cStruct, record), both from the one list of Fields.
+template <class R, class C>
+requires std::derived_from<R, TJwwEntAttr>
+void Convert(const R& r, C& c) {
+  TToC f;
+  Fields(r, c, f);
+}
+template <class C, class R>
+requires std::derived_from<R, TJwwEntAttr>
+void Convert(const C& c, R& r) {
+  TFromC f;
+  Fields(r, c, f);
 }
 
-// One pair of conversions per record type: Convert(cpp, c) and Convert(c, cpp).
-void Convert(const TJwwEntLine& r, jww_line& c) {
-  AttrToC(r, c);
-  c.PlGroup = r.PlGroup;
-  c.X1 = r.X1, c.Y1 = r.Y1, c.X2 = r.X2, c.Y2 = r.Y2;
+template <class R, class C> void TToC::operator()(const R& from, C& to) const {
+  Convert(from, to);
 }
-void Convert(const jww_line& c, TJwwEntLine& r) {
-  AttrFromC(c, r);
-  r.PlGroup = c.PlGroup;
-  r.X1 = c.X1, r.Y1 = c.Y1, r.X2 = c.X2, r.Y2 = c.Y2;
-}
-void Convert(const TJwwEntCircle& r, jww_circle& c) {
-  AttrToC(r, c);
-  c.Cx = r.Cx, c.Cy = r.Cy, c.R = r.R;
-}
-void Convert(const jww_circle& c, TJwwEntCircle& r) {
-  AttrFromC(c, r);
-  r.Cx = c.Cx, r.Cy = c.Cy, r.R = c.R;
-}
-void Convert(const TJwwEntArc& r, jww_arc& c) {
-  AttrToC(r, c);
-  c.Cx = r.Cx, c.Cy = r.Cy, c.R = r.R, c.StartAngle = r.StartAngle, c.EndAngle = r.EndAngle;
-  c.Flatness = r.Flatness, c.Tilt = r.Tilt;
-}
-void Convert(const jww_arc& c, TJwwEntArc& r) {
-  AttrFromC(c, r);
-  r.Cx = c.Cx, r.Cy = c.Cy, r.R = c.R, r.StartAngle = c.StartAngle, r.EndAngle = c.EndAngle;
-  r.Flatness = c.Flatness, r.Tilt = c.Tilt;
-}
-void Convert(const TJwwEntText& r, jww_text& c) {
-  AttrToC(r, c);
-  c.TextType = r.TextType, c.TextCc = r.TextCc, c.TextKind = r.TextKind;
-  c.TextWidth = r.TextWidth, c.TextHeight = r.TextHeight, c.TextSpacing = r.TextSpacing;
-  c.X = r.X, c.Y = r.Y, c.Dx = r.Dx, c.Dy = r.Dy;
-  c.FontName = Bytes(std::string_view(r.FontName));
-  c.Text = Bytes(r.Text);
-}
-void Convert(const jww_text& c, TJwwEntText& r) {
-  AttrFromC(c, r);
-  r.TextType = c.TextType, r.TextCc = c.TextCc, r.TextKind = c.TextKind;
-  r.TextWidth = c.TextWidth, r.TextHeight = c.TextHeight, r.TextSpacing = c.TextSpacing;
-  r.X = c.X, r.Y = c.Y, r.Dx = c.Dx, r.Dy = c.Dy;
-  r.FontName = Field(c.FontName);
-  r.Text = Field(c.Text);
-}
-void Convert(const TJwwEntPoint& r, jww_point& c) {
-  AttrToC(r, c);
-  c.X = r.X, c.Y = r.Y;
-}
-void Convert(const jww_point& c, TJwwEntPoint& r) {
-  AttrFromC(c, r);
-  r.X = c.X, r.Y = c.Y;
-}
-void Convert(const TJwwEntMarker& r, jww_marker& c) {
-  AttrToC(r, c);
-  c.X = r.X, c.Y = r.Y, c.Scale = r.Scale, c.Angle = r.Angle, c.MarkKind = r.MarkKind;
-}
-void Convert(const jww_marker& c, TJwwEntMarker& r) {
-  AttrFromC(c, r);
-  r.X = c.X, r.Y = c.Y, r.Scale = c.Scale, r.Angle = c.Angle, r.MarkKind = c.MarkKind;
-}
-void Convert(const TJwwEntDim& r, jww_dim& c) {
-  AttrToC(r, c);
-  Convert(r.DimLine, c.DimLine);
-  Convert(r.DimText, c.DimText);
-}
-void Convert(const jww_dim& c, TJwwEntDim& r) {
-  AttrFromC(c, r);
-  Convert(c.DimLine, r.DimLine);
-  Convert(c.DimText, r.DimText);
-}
-void Convert(const TJwwEntBlk& r, jww_block& c) {
-  AttrToC(r, c);
-  c.X = r.X, c.Y = r.Y;
-  c.BlockName = Bytes(r.BlockName);
-}
-void Convert(const jww_block& c, TJwwEntBlk& r) {
-  AttrFromC(c, r);
-  r.X = c.X, r.Y = c.Y;
-  r.BlockName = String(c.BlockName);
-}
-void Convert(const TJwwEntSolid2& r, jww_solid2& c) {
-  AttrToC(r, c);
-  c.RgbColor = r.RgbColor, c.X1 = r.X1, c.Y1 = r.Y1, c.X2 = r.X2, c.Y2 = r.Y2;
-}
-void Convert(const jww_solid2& c, TJwwEntSolid2& r) {
-  AttrFromC(c, r);
-  r.RgbColor = c.RgbColor, r.X1 = c.X1, r.Y1 = c.Y1, r.X2 = c.X2, r.Y2 = c.Y2;
-}
-void Convert(const TJwwEntSolid3& r, jww_solid3& c) {
-  AttrToC(r, c);
-  c.RgbColor = r.RgbColor, c.X1 = r.X1, c.Y1 = r.Y1, c.X2 = r.X2, c.Y2 = r.Y2;
-  c.X3 = r.X3, c.Y3 = r.Y3;
-}
-void Convert(const jww_solid3& c, TJwwEntSolid3& r) {
-  AttrFromC(c, r);
-  r.RgbColor = c.RgbColor, r.X1 = c.X1, r.Y1 = c.Y1, r.X2 = c.X2, r.Y2 = c.Y2;
-  r.X3 = c.X3, r.Y3 = c.Y3;
-}
-void Convert(const TJwwEntSolid4& r, jww_solid4& c) {
-  AttrToC(r, c);
-  c.RgbColor = r.RgbColor, c.X1 = r.X1, c.Y1 = r.Y1, c.X2 = r.X2, c.Y2 = r.Y2;
-  c.X3 = r.X3, c.Y3 = r.Y3, c.X4 = r.X4, c.Y4 = r.Y4;
-}
-void Convert(const jww_solid4& c, TJwwEntSolid4& r) {
-  AttrFromC(c, r);
-  r.RgbColor = c.RgbColor, r.X1 = c.X1, r.Y1 = c.Y1, r.X2 = c.X2, r.Y2 = c.Y2;
-  r.X3 = c.X3, r.Y3 = c.Y3, r.X4 = c.X4, r.Y4 = c.Y4;
-}
-void Convert(const TJwwEntSc& r, jww_sc& c) {
-  AttrToC(r, c);
-  c.RgbColor = r.RgbColor, c.V1 = r.V1, c.V2 = r.V2, c.V3 = r.V3, c.V4 = r.V4, c.V5 = r.V5;
-  c.V6 = r.V6, c.V7 = r.V7, c.Code = r.Code;
-}
-void Convert(const jww_sc& c, TJwwEntSc& r) {
-  AttrFromC(c, r);
-  r.RgbColor = c.RgbColor, r.V1 = c.V1, r.V2 = c.V2, r.V3 = c.V3, r.V4 = c.V4, r.V5 = c.V5;
-  r.V6 = c.V6, r.V7 = c.V7, r.Code = c.Code;
-}
-void Convert(const TJwwEntSo& r, jww_so& c) {
-  AttrToC(r, c);
-  c.RgbColor = r.RgbColor, c.V1 = r.V1, c.V2 = r.V2, c.V3 = r.V3, c.V4 = r.V4, c.V5 = r.V5;
-  c.V6 = r.V6, c.V7 = r.V7, c.V8 = r.V8;
-}
-void Convert(const jww_so& c, TJwwEntSo& r) {
-  AttrFromC(c, r);
-  r.RgbColor = c.RgbColor, r.V1 = c.V1, r.V2 = c.V2, r.V3 = c.V3, r.V4 = c.V4, r.V5 = c.V5;
-  r.V6 = c.V6, r.V7 = c.V7, r.V8 = c.V8;
+template <class R, class C> void TFromC::operator()(R& to, const C& from) const {
+  Convert(from, to);
 }
 
 // The C struct of each kind.
