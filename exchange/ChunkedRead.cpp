@@ -2,6 +2,7 @@
 
 #include "Model.h"
 #include "ModelDetail.h"
+#include "ReadTarget.h"
 #include "ReaderDetail.h"
 #include "Threads.h"
 
@@ -158,14 +159,6 @@ std::string_view LineText(std::string_view raw, char*& room) {
   return {from, static_cast<std::size_t>(room - from)};
 }
 
-// The offset in bytes of the line with this index.
-std::size_t OffsetOfLine(std::string_view bytes, std::size_t index) {
-  std::size_t at = 0;
-  for (; index > 0; --index)
-    at = bytes.find('\n', at) + 1;
-  return at;
-}
-
 // A read that ended early: where it stopped and why.
 void StopAt(TReadOutcome& outcome, std::int64_t lines, std::uint64_t offset, int error) {
   outcome.Result = TReadResult::Incomplete;
@@ -248,6 +241,33 @@ void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t ne
 
 } // namespace
 
+namespace {
+
+// Hands every line of bytes, which start at start in the file, to sink up to a 0x1A line; before
+// lines were handed on before them. Returns the lines handed on, endMark telling whether the mark
+// stopped them. What sink throws goes on, outcome's Line and ByteOffset at its line.
+std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t before,
+                      TBuffer& room, void (*sink)(std::string_view line), TReadOutcome& outcome,
+                      bool& endMark) {
+  char* const clean = room.Reserve(bytes.size(), false);
+  std::size_t lineAt = 0;
+  std::int64_t index = 0;
+  try {
+    return ForEachLine(bytes, endMark, [&](std::string_view raw, std::size_t at) {
+      lineAt = at;
+      ++index;
+      char* w = clean;
+      sink(LineText(raw, w));
+    });
+  } catch (...) {
+    outcome.Line = before + index;
+    outcome.ByteOffset = static_cast<std::int64_t>(start + lineAt);
+    throw;
+  }
+}
+
+} // namespace
+
 void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view line),
                 bool reserve, std::size_t chunkBytes, TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
@@ -259,23 +279,9 @@ void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view
     TChunkRead r;
     ReadChunk(file, from, std::min<std::uint64_t>(from + chunkBytes, size), bytes, r);
     if (r.HasLines) {
-      char* const clean = room.Reserve(r.Bytes.size(), false);
-      std::size_t lineAt = 0;
-      std::int64_t index = 0;
       bool endMark = false;
-      try {
-        ForEachLine(r.Bytes, endMark, [&](std::string_view raw, std::size_t at) {
-          lineAt = at;
-          ++index;
-          char* w = clean;
-          sink(LineText(raw, w));
-        });
-      } catch (...) {
-        outcome.Line = lines + index;
-        outcome.ByteOffset = static_cast<std::int64_t>(r.Start + lineAt);
-        throw;
-      }
-      lines += index;
+      lines += static_cast<std::int64_t>(
+          SinkLines(r.Bytes, r.Start, lines, room, sink, outcome, endMark));
       next = r.Start + r.Bytes.size();
       if (endMark)
         return;
@@ -290,176 +296,58 @@ void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view
 
 namespace {
 
-// One line that a rule takes, as the worker left it for the ordered pass.
-struct TLineRec {
-  std::uint32_t Line;     // its index among the chunk's lines
-  std::uint32_t TokenAt;  // its first token in TChunk::Tokens
-  std::uint32_t RealAt;   // its first value in TChunk::Reals
-  std::uint32_t RealMask; // TTokens::RealMask
-  std::uint32_t IntMask;  // TTokens::IntMask
-  std::uint8_t Row;
-  std::uint8_t Count;
-  bool NoTokens; // its rule needs only what was read ahead, so its tokens are not kept
-  bool HasText;  // its text stands in TChunk::Texts, after those of the lines before
-};
-
-// A chunk's lines and what the worker made of them.
+// A chunk: its lines, and what its worker made of them before their turn.
 struct TChunk {
   TBuffer Bytes;
   TChunkRead Read;
   std::size_t LineCount = 0;
-  // Lines cleaned of CR bytes and token bytes that differ from the line's: at most twice the
-  // chunk's bytes, so views into it never move.
-  TBuffer Room;
-  std::vector<TLineRec> Lines;
-  std::vector<std::string_view> Tokens;
-  std::vector<double> Reals;
-  std::vector<std::string> Texts; // the texts of the text lines, as their records keep them
-  std::array<std::uint32_t, kRuleRows + 1> RowCounts{};
-  bool EndMark = false; // a line beginning with 0x1A ends the file after Lines
+  TBuffer Room; // lines cleaned of CR bytes, and token bytes that differ from the line's
+  TChunkModel Model;
+  TChunkStart Guess; // the state the model was in when done left the slot to this chunk's work
+  // A line's rule must wait for the chunk's turn, or failed: the turn applies every line itself.
+  bool InTurn = false;
+  bool EndMark = false; // a line beginning with 0x1A ends the file after LineCount lines
   std::exception_ptr Failure;
   // Bytes of the model's arrays that the next work in this slot backs with memory before its
   // chunk, so that the calling thread does not fault them in as it appends.
   std::vector<std::pair<void*, std::size_t>> Prefaults;
-
-  void Clear() {
-    Read = {};
-    LineCount = 0;
-    Lines.clear();
-    Tokens.clear();
-    Reals.clear();
-    Texts.clear();
-    RowCounts = {};
-    EndMark = false;
-    Failure = nullptr;
-  }
 };
 
-// Tokenizes the chunk's lines, keeps those a rule takes and reads their reals; an overflowing
-// real is left to the rule, which raises it in order.
-void ParseChunk(TChunk& c, TTokens& tk) {
-  char* room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
-  std::uint32_t index = 0;
-  c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t) {
-    ++index;
-    const std::string_view line = LineText(raw, room);
-    if (TokenizeInto(line, room, tk))
-      room += line.size(); // the tokens live in the room: keep them
-    const std::int32_t row = DispatchRow(tk);
-    if (row < 1 || row > kRuleRows)
-      return;
-    ++c.RowCounts[static_cast<std::size_t>(row)];
-    const std::uint32_t inLine =
-        tk.Count >= 32 ? ~std::uint32_t{0} : (std::uint32_t{1} << tk.Count) - 1;
-    const std::uint32_t wanted = RowRealTokens(row) & inLine;
-    TLineRec rec{.Line = index - 1,
-                 .TokenAt = static_cast<std::uint32_t>(c.Tokens.size()),
-                 .RealAt = static_cast<std::uint32_t>(c.Reals.size()),
-                 .RealMask = 0,
-                 .IntMask = RowIntTokens(row) & inLine,
-                 .Row = static_cast<std::uint8_t>(row),
-                 .Count = static_cast<std::uint8_t>(tk.Count),
-                 .NoTokens = false,
-                 .HasText = RowStoresText(row)};
-    const THead head = RowHead(row);
-    if (head != nullptr)
-      rec.IntMask |= 1;
-    // A slot for every token up to the last one read, so that token i's value is at slot i.
-    c.Reals.resize(c.Reals.size() + static_cast<std::size_t>(std::bit_width(wanted | rec.IntMask)));
-    for (std::uint32_t mask = rec.IntMask; mask != 0; mask &= mask - 1) {
-      const int i = std::countr_zero(mask);
-      // an integer is exact in a double
-      c.Reals[rec.RealAt + static_cast<std::size_t>(i)] = i == 0 ? tk.Head(head) : tk.Int(i);
-    }
-    for (std::uint32_t mask = wanted; mask != 0; mask &= mask - 1) {
-      const int i = std::countr_zero(mask);
-      try {
-        c.Reals[rec.RealAt + static_cast<std::size_t>(i)] = MyFunc::StrToFloatSafe(tk[i]);
-        rec.RealMask |= std::uint32_t{1} << i;
-      } catch (const MyFunc::EFloatOverflow&) {
-      }
-    }
-    if (rec.HasText)
-      StoreField(c.Texts.emplace_back(), tk[5]);
-    rec.NoTokens = RowNeedsNoTokens(row) && rec.RealMask == wanted;
-    if (!rec.NoTokens)
-      c.Tokens.insert(c.Tokens.end(), tk.T.begin(), tk.T.begin() + tk.Count);
-    c.Lines.push_back(rec);
-  });
-}
-
-// The kinds of record each entity rule can add: a solid of more corners becomes one of fewer when
-// corners coincide. A text becomes a dimension's only after a "msg" line, counted apart.
-struct TRuleAdds {
-  TRule Rule;
-  std::array<std::int32_t, 3> Kinds; // kKindNone where a rule adds fewer kinds
-};
-constexpr TRuleAdds kRuleAdds[] = {
-    {RuleCircle, {kKindCircle}},
-    {RuleArc, {kKindArc}},
-    {RuleText, {kKindText}},
-    {RulePoint, {kKindPoint}},
-    {RuleMarker, {kKindMarker}},
-    {RuleBlock, {kKindBlk}},
-    {RuleSolid2, {kKindSolid2}},
-    {RuleSolid3, {kKindSolid2, kKindSolid3}},
-    {RuleSolid4, {kKindSolid2, kKindSolid3, kKindSolid4}},
-    {RuleSc, {kKindSc}},
-    {RuleSe, {kKindSe}},
-    {RuleSo, {kKindSo}},
-    {RuleSg, {kKindSg}},
-    {RuleCoordLine, {kKindLine}},
-};
-
-// The most records of each kind (the order list at 0) that the rows can add; rows are found by
-// their rule, so the table's numbering can change.
-std::array<std::int64_t, 16> KindBounds(const std::array<std::uint32_t, kRuleRows + 1>& rows) {
-  std::array<std::int64_t, 16> k{};
-  std::int64_t msgs = 0;
-  const std::span<const TRow> table = CommandRows();
-  for (std::size_t row = 1; row <= table.size(); ++row) {
-    if (table[row - 1].Rule == RuleMsg)
-      msgs += rows[row];
-    for (const TRuleAdds& adds : kRuleAdds)
-      if (table[row - 1].Rule == adds.Rule) {
-        k[0] += rows[row];
-        for (const std::int32_t kind : adds.Kinds)
-          if (kind != kKindNone)
-            k[static_cast<std::size_t>(kind)] += rows[row];
-      }
-  }
-  // Each dimension ends the "msg" it follows; one may still be open from an earlier chunk.
-  k[kKindDim] = std::min(k[kKindText], msgs + 1);
-  return k;
-}
-
-// Applies the lines of a chunk; filled is how many of tk's tokens may not be empty, from line to
-// line: a line whose rule needs no tokens leaves those of an earlier line there, unread. When a
-// rule throws, failedLine is the index of its line.
-void ApplyChunk(TChunk& c, TTokens& tk, std::int32_t& filled, std::uint32_t& failedLine) {
-  std::size_t text = 0;
-  const TLineRec* at = nullptr;
+// Puts the chunk's lines into its records, or leaves them for its turn at the first that has to
+// wait for it or that fails: the turn then meets that failure itself, in order.
+void ApplyAhead(TChunk& c) {
+  c.Model.Clear(c.Guess);
+  char* const room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
+  TTokens tk;
+  c.InTurn = false;
   try {
-    for (const TLineRec& r : c.Lines) {
-      at = &r;
-      tk.StoredText = r.HasText ? &c.Texts[text++] : nullptr;
-      if (!r.NoTokens) {
-        for (std::int32_t i = r.Count; i < filled; ++i)
-          tk.T[static_cast<std::size_t>(i)] = {};
-        std::copy_n(c.Tokens.begin() + static_cast<std::ptrdiff_t>(r.TokenAt), r.Count,
-                    tk.T.begin());
-        filled = r.Count;
-      }
-      tk.Count = r.Count;
-      tk.RealMask = r.RealMask;
-      tk.IntMask = r.IntMask;
-      tk.Reals = c.Reals.data() + r.RealAt;
-      ApplyRow(r.Row, tk);
-    }
+    c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t) {
+      if (c.InTurn)
+        return;
+      char* w = room;
+      const std::string_view line = LineText(raw, w);
+      TokenizeInto(line, w, tk);
+      const std::int32_t row = DispatchRow(tk);
+      if (row < 1 || row > kRuleRows)
+        return;
+      if (const TAheadRule rule = AheadRule(row))
+        rule(c.Model, tk);
+      else
+        c.InTurn = true;
+    });
   } catch (...) {
-    failedLine = at->Line;
-    throw;
+    c.InTurn = true;
+    c.LineCount = 0;
   }
+}
+
+// The calling thread's turn for a chunk whose lines wait for it: each goes to the rules in order.
+std::size_t ApplyInTurn(TChunk& c, std::int64_t before, TReadOutcome& outcome) {
+  bool endMark = false;
+  const std::size_t count =
+      SinkLines(c.Read.Bytes, c.Read.Start, before, c.Room, ParseLine, outcome, endMark);
+  c.EndMark = endMark;
+  return count;
 }
 
 } // namespace
@@ -498,14 +386,16 @@ void PrefaultAhead(std::vector<std::pair<void*, std::size_t>>& requests, std::ve
 // `window` chunks beyond the earliest done(k) still to come, and done(k) on the calling thread
 // alone, in the order of k, once work(k) has returned. Chunk k lives in slot k % window: its
 // work is the slot's only user until it returns, then done(k) is, and the slot is not taken again
-// before done(k) has returned, since work(k + window) starts only then. Workers touch nothing
-// else but the file, which they read at their own offsets, and the read-only command table; the
-// model, the outcome and the count of lines before each chunk belong to done alone. done(k)
-// leaves in its slot the bytes of the arrays that work(k + window) is to back with memory before
-// it reads: that work only advises the system on them and reads nothing there, so the calling
-// thread may write or even move the arrays meanwhile. A work never throws: what goes wrong in it
-// stays in its slot until done(k) reaches it, so the first failure in file order is the one
-// reported, with every line before it applied and none after.
+// before done(k) has returned, since work(k + window) starts only then. A work reads its range of
+// the file at its own offsets and puts its lines into the slot's own records with the rules; it
+// touches nothing else but the read-only command table. The model, the outcome and the count of
+// lines before each chunk belong to done alone, which mends the chunk's records from the state
+// the lines before left, moves them into the model, or applies the lines itself where they could
+// not run ahead. done(k) leaves in its slot the bytes of the arrays that work(k + window) is to
+// back with memory before it reads: that work only advises the system on them and reads nothing
+// there, so the calling thread may write or even move the arrays meanwhile. A work never throws:
+// what goes wrong in it stays in its slot until done(k) reaches it, so the first failure in file
+// order is the one reported, with every line before it applied and none after.
 void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
                  TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
@@ -515,31 +405,35 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
   const auto count = static_cast<std::int32_t>((size + bytes - 1) / bytes);
   const std::int32_t window = 2 * std::max(threads, 1);
   std::vector<TChunk> slots(static_cast<std::size_t>(std::min(window, std::max(count, 1))));
+  for (TChunk& c : slots)
+    c.Guess = TChunkStart::OfModel();
   const auto slot = [&](std::int32_t k) -> TChunk& {
     return slots[static_cast<std::size_t>(k) % slots.size()];
   };
-  TTokens tk;
-  std::int32_t filled = 0;
   std::int64_t lines = 0; // lines applied
   std::uint64_t next = 0; // where the next line starts
   bool stopped = false;
-  // With few threads parsing is what the calling thread waits for: they have no time to spare.
-  const bool prefault = ReadMemory::CanPrefault() && threads >= 5;
+  // The workers back the model's arrays with memory ahead of the calling thread, whose moves into
+  // them are what the read waits for once there are threads enough: a page fault costs more than
+  // the bytes it brings take to move.
+  const bool prefault = ReadMemory::CanPrefault();
   std::array<TPrefaultMark, 16> marks{}; // the order list at 0, then the arrays by kind
   const auto work = [&](std::int32_t k) {
     TChunk& c = slot(k);
     for (const auto& [data, length] : c.Prefaults)
       ReadMemory::Prefault(data, length);
     c.Prefaults.clear();
-    c.Clear();
+    c.Read = {};
+    c.Failure = nullptr;
+    c.EndMark = false;
     try {
       const std::uint64_t from = static_cast<std::uint64_t>(k) * bytes;
       ReadChunk(file, from, std::min(from + bytes, size), c.Bytes, c.Read);
-      TTokens scratch;
-      ParseChunk(c, scratch);
     } catch (...) { // no memory: reported when its turn comes
       c.Failure = std::current_exception();
+      return;
     }
+    ApplyAhead(c);
   };
   const auto done = [&](std::int32_t k) {
     TChunk& c = slot(k);
@@ -550,16 +444,16 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
     }
     if (c.Read.HasLines) {
       const std::uint64_t end = c.Read.Start + c.Read.Bytes.size();
-      std::array<std::int64_t, 16> add = KindBounds(c.RowCounts);
-      ReserveAhead(add, c.Read.Start, end, size);
-      std::uint32_t failedLine = 0;
-      try {
-        ApplyChunk(c, tk, filled, failedLine);
-      } catch (...) {
-        outcome.Line = lines + failedLine + 1;
-        outcome.ByteOffset =
-            static_cast<std::int64_t>(c.Read.Start + OffsetOfLine(c.Read.Bytes, failedLine));
-        throw;
+      std::array<std::int64_t, 16> add{};
+      if (!c.InTurn) {
+        std::copy(c.Model.Count.begin(), c.Model.Count.end(), add.begin());
+        ReserveAhead(add, c.Read.Start, end, size);
+      }
+      if (c.InTurn || !MergeChunk(c.Model)) {
+        KeepBlockRule();
+        c.LineCount = ApplyInTurn(c, lines, outcome);
+        if (end > 0 && end < size)
+          ReserveForRest(end, size, std::min<std::uint64_t>(bytes, size - end));
       }
       lines += static_cast<std::int64_t>(c.LineCount);
       next = end;
@@ -573,16 +467,24 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
     if (c.Read.Failed && !c.EndMark)
       StopAt(outcome, lines, next, c.Read.Error);
     stopped = c.EndMark || c.Read.Failed;
+    if (!stopped)
+      c.Guess = TChunkStart::OfModel();
     return !stopped;
   };
-  RunInOrder(threads, count, static_cast<std::int32_t>(slots.size()), work, done);
+  try {
+    RunInOrder(threads, count, static_cast<std::int32_t>(slots.size()), work, done);
+  } catch (...) {
+    KeepBlockRule();
+    throw;
+  }
+  KeepBlockRule();
   if (!stopped)
     CheckEnd(file, outcome, lines);
 }
 
-// The calling thread applies every line: threads enough to parse and to back the arrays with
-// memory ahead of it; at 1,000,000 entities eight read in 0.045 s, four in 0.06 and fifteen, woken
-// for nothing, in 0.08 or more.
+// Beyond eight threads the read gets no faster: at 1,000,000 entities eight read in 0.057 s and
+// fifteen in 0.057 to 0.078, their copies out of the file's cache and their page faults waiting
+// on each other in the system.
 constexpr std::int32_t kMostReadThreads = 8;
 
 std::int32_t ReadThreads(std::uint64_t bytes) {

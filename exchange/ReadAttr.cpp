@@ -1,6 +1,7 @@
 // Rules of the attribute commands: layers, colours, line type and width, text kind, font, z flags.
 #include "Model.h"
 #include "MyFunc.h"
+#include "ReadTarget.h"
 #include "ReaderDetail.h"
 
 #include <string>
@@ -18,10 +19,6 @@ void TakeFirst(bool& fresh, std::int32_t& init, std::int32_t value) {
     init = value;
     fresh = false;
   }
-}
-
-std::size_t LayerIndex() {
-  return static_cast<std::size_t>(CurLayerGroup * 16 + CurLayer);
 }
 
 } // namespace
@@ -43,58 +40,68 @@ std::int32_t HeadHexDigit(std::string_view t) {
   return 0;
 }
 
-void RuleLgn(const TTokens& tk) {
-  LayerGroupNames[static_cast<std::size_t>(CurLayerGroup)] = tk[0].substr(3);
+namespace {
+
+template <class M> void Lgn(M& m, const TTokens& tk) {
+  m.SetLayerGroupName(tk[0].substr(3));
 }
 
-void RuleLyn(const TTokens& tk) {
-  LayerNames[LayerIndex()] = tk[0].substr(3);
+template <class M> void Lyn(M& m, const TTokens& tk) {
+  m.SetLayerName(tk[0].substr(3));
 }
 
-void RuleLg(const TTokens& tk) {
+template <class M> void Lg(M& m, const TTokens& tk) {
   const std::int32_t group = tk.Head(HeadHexDigit);
-  TakeFirst(FreshLayerGroup, InitLayerGroup, group);
-  CurLayerGroup = group;
+  TakeFirst(m.FreshLayerGroup, m.InitLayerGroup, group);
+  m.CurLayerGroup = group;
+  m.Wrote(kStateLayerGroup);
   if (tk.Count >= 2)
-    LayerGroupValues[static_cast<std::size_t>(group)] = tk.Int(1);
+    m.SetLayerGroupValue(group, tk.Int(1));
 }
 
-void RuleLy(const TTokens& tk) {
+template <class M> void Ly(M& m, const TTokens& tk) {
   const std::int32_t layer = tk.Head(HeadHexDigit);
-  TakeFirst(FreshLayer, InitLayer, layer);
-  CurLayer = layer;
+  TakeFirst(m.FreshLayer, m.InitLayer, layer);
+  m.CurLayer = layer;
+  m.Wrote(kStateLayer);
   if (tk.Count >= 2)
-    LayerValues[LayerIndex()] = tk.Int(1);
+    m.SetLayerValue(tk.Int(1));
 }
 
-void RuleLc(const TTokens& tk) {
+template <class M> void Lc(M& m, const TTokens& tk) {
   const std::int32_t color = tk.Head(HeadAfterTwo);
-  TakeFirst(FreshLineColor, InitLineColor, color);
-  CurLineColor = color;
-  if (color == 10 && tk.Count >= 2)
-    CurRgbColor = tk.Int(1);
+  TakeFirst(m.FreshLineColor, m.InitLineColor, color);
+  m.CurLineColor = color;
+  m.Wrote(kStateLineColor);
+  if (color == 10 && tk.Count >= 2) {
+    m.CurRgbColor = tk.Int(1);
+    m.Wrote(kStateRgbColor);
+  }
 }
 
-void RuleLt(const TTokens& tk) {
+template <class M> void Lt(M& m, const TTokens& tk) {
   const std::int32_t type = tk.Head(HeadAfterTwo);
-  TakeFirst(FreshLineType, InitLineType, type);
-  CurLineType = type;
+  TakeFirst(m.FreshLineType, m.InitLineType, type);
+  m.CurLineType = type;
+  m.Wrote(kStateLineType);
 }
 
-void RuleLw(const TTokens& tk) {
+template <class M> void Lw(M& m, const TTokens& tk) {
   const std::int32_t width = tk.Head(HeadAfterTwo);
-  TakeFirst(FreshLineWidth, InitLineWidth, width);
-  CurLineWidth = width;
+  TakeFirst(m.FreshLineWidth, m.InitLineWidth, width);
+  m.CurLineWidth = width;
+  m.Wrote(kStateLineWidth);
 }
 
-void RuleFontName(const TTokens& tk) {
+template <class M> void FontName(M& m, const TTokens& tk) {
   const std::string_view name = tk[0].substr(3);
-  if (InitFontName.empty())
-    InitFontName = name;
-  CurFontName = name;
+  if (m.InitFontName.empty())
+    m.InitFontName = name;
+  m.CurFontName = name;
+  m.Wrote(kStateFont);
 }
 
-void RuleCn(const TTokens& tk) {
+template <class M> void Cn(M& m, const TTokens& tk) {
   const std::int32_t kind = tk.Head(HeadAfterTwo);
   const bool custom = kind == 0 && tk.Count >= 5;
   double width = 0, height = 0, spacing = 0;
@@ -105,39 +112,40 @@ void RuleCn(const TTokens& tk) {
     spacing = StrToFloatSafe(tk[3]);
     color = tk.Int(4);
   }
-  if (FreshTextKind) {
-    InitTextKind = kind;
-    if (custom) {
-      InitTextWidth = width;
-      InitTextHeight = height;
-      InitTextSpacing = spacing;
-      InitTextColor = color;
-    }
-    FreshTextKind = false;
+  if (m.FreshTextKind) {
+    m.InitTextKind = kind;
+    if (custom)
+      m.FirstCustomText(width, height, spacing, color);
+    m.FreshTextKind = false;
   }
-  CurTextKind = kind;
+  m.CurTextKind = kind;
+  m.Wrote(kStateTextKind);
   if (custom) {
-    CurTextWidth = width;
-    CurTextHeight = height;
-    CurTextSpacing = spacing;
-    CurTextColor = color;
+    m.CurTextWidth = width;
+    m.CurTextHeight = height;
+    m.CurTextSpacing = spacing;
+    m.CurTextColor = color;
+    m.Wrote(kStateTextCustom);
   }
 }
 
-void RuleCc(const TTokens& tk) {
+template <class M> void Cc(M& m, const TTokens& tk) {
   const std::int32_t cc = StrToIntSafe(tk[0].substr(2, 1));
-  CurTextCc = cc >= 0 && cc <= 8 ? cc : 0;
+  m.CurTextCc = cc >= 0 && cc <= 8 ? cc : 0;
+  m.Wrote(kStateTextCc);
 }
 
-void RuleZ(const TTokens& tk) {
-  CurZFlags |= 1 << (tk[0][1] - '1');
+// A z flag adds to those in force, so it leaves them as known as they were.
+template <class M> void Z(M& m, const TTokens& tk) {
+  m.CurZFlags |= 1 << (tk[0][1] - '1');
 }
 
-void RulePn(const TTokens& tk) {
-  CurPointColor = tk.Head(HeadAfterTwo);
+template <class M> void Pn(M& m, const TTokens& tk) {
+  m.CurPointColor = tk.Head(HeadAfterTwo);
+  m.Wrote(kStatePointColor);
 }
 
-void RuleHhp(const TTokens& tk) {
+template <class M> void Hhp(M& m, const TTokens& tk) {
   const std::string_view t = tk[0];
   std::size_t end = t.size();
   // A suffix counts from the fifth byte on; each is looked up at its first occurrence only.
@@ -149,7 +157,36 @@ void RuleHhp(const TTokens& tk) {
       break;
     }
   }
-  CurHhpNo = StrToIntSafe(t.substr(3, end - 3));
+  m.CurHhpNo = StrToIntSafe(t.substr(3, end - 3));
+  m.Wrote(kStateHhpNo);
 }
+
+} // namespace
+
+// clang-format off
+void RuleLgn(const TTokens& tk) { TOnModel m; Lgn(m, tk); }
+void RuleLyn(const TTokens& tk) { TOnModel m; Lyn(m, tk); }
+void RuleLg(const TTokens& tk) { TOnModel m; Lg(m, tk); }
+void RuleLy(const TTokens& tk) { TOnModel m; Ly(m, tk); }
+void RuleLc(const TTokens& tk) { TOnModel m; Lc(m, tk); }
+void RuleLt(const TTokens& tk) { TOnModel m; Lt(m, tk); }
+void RuleLw(const TTokens& tk) { TOnModel m; Lw(m, tk); }
+void RuleFontName(const TTokens& tk) { TOnModel m; FontName(m, tk); }
+void RuleCn(const TTokens& tk) { TOnModel m; Cn(m, tk); }
+void RuleCc(const TTokens& tk) { TOnModel m; Cc(m, tk); }
+void RuleZ(const TTokens& tk) { TOnModel m; Z(m, tk); }
+void RulePn(const TTokens& tk) { TOnModel m; Pn(m, tk); }
+void RuleHhp(const TTokens& tk) { TOnModel m; Hhp(m, tk); }
+
+std::span<const TRuleAhead> AttrRulesAhead() {
+  static constexpr TRuleAhead kRules[] = {
+      {RuleLgn, Lgn<TChunkModel>}, {RuleLyn, Lyn<TChunkModel>}, {RuleLg, Lg<TChunkModel>},
+      {RuleLy, Ly<TChunkModel>},   {RuleLc, Lc<TChunkModel>},   {RuleLt, Lt<TChunkModel>},
+      {RuleLw, Lw<TChunkModel>},   {RuleFontName, FontName<TChunkModel>},
+      {RuleCn, Cn<TChunkModel>},   {RuleCc, Cc<TChunkModel>},   {RuleZ, Z<TChunkModel>},
+      {RulePn, Pn<TChunkModel>},   {RuleHhp, Hhp<TChunkModel>}};
+  return kRules;
+}
+// clang-format on
 
 } // namespace JwwGaibu

@@ -2,6 +2,7 @@
 #include "Model.h"
 #include "ModelDetail.h"
 #include "MyFunc.h"
+#include "ReadTarget.h"
 #include "ReaderDetail.h"
 
 #include <algorithm>
@@ -24,42 +25,150 @@ TTextPlace ReadTextPlace(const TTokens& tk) {
   return {tk.Real(1), tk.Real(2), tk.Real(3), tk.Real(4)};
 }
 
-// The font name in force, cut as a record keeps it, made once for all the texts that follow the
-// same font line: the records share its bytes.
-const TFontName& FontInForce() {
+} // namespace
+
+const TFontName& FontInForce(std::string_view name) {
   thread_local TFontName shared;
-  const std::string_view name = std::string_view(CurFontName).substr(0, kMaxFieldBytes);
+  name = name.substr(0, kMaxFieldBytes);
   if (shared != name)
     shared = name;
   return shared;
 }
 
+namespace {
+
 // Fills a stamped text record from the text attributes in force and its line.
-void FillText(TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTokens& tk) {
+template <class M>
+void FillText(M& m, TJwwEntText& t, std::int32_t type, const TTextPlace& at, const TTokens& tk) {
   t.TextType = type;
-  t.TextCc = CurTextCc;
-  t.TextKind = CurTextKind;
-  if (CurTextKind >= 1 && CurTextKind <= 10) {
-    const TJwwTextPreset& preset = TextPresets[CurTextKind];
-    t.TextWidth = preset.Width;
-    t.TextHeight = preset.Height;
-    t.TextSpacing = preset.Spacing;
-    t.Color = preset.Color;
-  } else {
-    t.TextWidth = CurTextWidth;
-    t.TextHeight = CurTextHeight;
-    t.TextSpacing = CurTextSpacing;
-    t.Color = CurTextColor;
-  }
+  t.TextCc = m.CurTextCc;
+  t.TextKind = m.CurTextKind;
+  StyleText(t, m.CurTextKind, m.TextPresets, m.CurTextWidth, m.CurTextHeight, m.CurTextSpacing,
+            m.CurTextColor);
   t.X = at.X;
   t.Y = at.Y;
   t.Dx = at.Dx;
   t.Dy = at.Dy;
-  t.FontName = FontInForce();
-  if (tk.StoredText != nullptr)
-    t.Text = std::move(*tk.StoredText);
-  else
-    StoreField(t.Text, tk[5]);
+  t.FontName = FontInForce(m.CurFontName);
+  StoreField(t.Text, tk[5]);
+}
+
+template <class M> void Pl(M& m, const TTokens&) {
+  ++m.PlGroupCount;
+  m.InPolyline = true;
+  m.InDimension = false;
+  m.Wrote(kStateModes);
+}
+
+template <class M> void Msg(M& m, const TTokens&) {
+  m.InDimension = true;
+  m.InPolyline = false;
+  m.Wrote(kStateModes);
+}
+
+template <class M> void Hash(M& m, const TTokens&) {
+  m.InPolyline = false;
+  m.InDimension = false;
+  m.Wrote(kStateModes);
+}
+
+template <class M> void CoordLine(M& m, const TTokens& tk) {
+  const double x1 = tk.Real(0);
+  const double y1 = tk.Real(1);
+  const double x2 = tk.Real(2);
+  const double y2 = tk.Real(3);
+  TJwwEntLine* line = nullptr;
+  if (m.InDimensionNow()) {
+    line = &m.StampPendingLine();
+    line->PlGroup = 0;
+  } else {
+    line = &m.template Append<kKindLine>();
+    line->PlGroup = m.PlGroupNow();
+  }
+  line->X1 = x1;
+  line->Y1 = y1;
+  line->X2 = x2;
+  line->Y2 = y2;
+  // A coordinate line keeps the polyline or dimension it belongs to going.
+  m.CurZFlags = 0;
+  m.Wrote(kStateZFlags);
+}
+
+template <class M> void Circle(M& m, const TTokens& tk) {
+  const double cx = tk.Real(1);
+  const double cy = tk.Real(2);
+  const double r = tk.Real(3);
+  TJwwEntCircle& c = m.template Append<kKindCircle>();
+  c.Cx = cx;
+  c.Cy = cy;
+  c.R = r;
+  EndEntity(m);
+}
+
+template <class M> void Arc(M& m, const TTokens& tk) {
+  double v[7];
+  for (std::int32_t i = 0; i < 7; ++i)
+    v[i] = tk.Real(i + 1);
+  TJwwEntArc& a = m.template Append<kKindArc>();
+  a.Cx = v[0];
+  a.Cy = v[1];
+  a.R = v[2];
+  a.StartAngle = v[3];
+  a.EndAngle = v[4];
+  a.Flatness = v[5];
+  a.Tilt = v[6];
+  EndEntity(m);
+}
+
+template <class M> void Text(M& m, const TTokens& tk) {
+  const TTextPlace at = ReadTextPlace(tk);
+  const std::int32_t type = tk.Head(HeadTextType);
+  if (type == kDimTextType && m.InDimensionNow()) {
+    TJwwEntDim& d = m.template Append<kKindDim>();
+    m.TakePendingLine(d.DimLine);
+    d.DimLine.PlGroup = 0;
+    m.Stamp(d.DimText);
+    FillText(m, d.DimText, type, at, tk);
+  } else {
+    FillText(m, m.template Append<kKindText>(), type, at, tk);
+  }
+  EndEntity(m);
+}
+
+template <class M> void Point(M& m, const TTokens& tk) {
+  const double x = tk.Real(1);
+  const double y = tk.Real(2);
+  TJwwEntPoint& p = m.template Append<kKindPoint>();
+  p.Color = m.CurPointColor;
+  p.X = x;
+  p.Y = y;
+  EndEntity(m);
+}
+
+template <class M> void Marker(M& m, const TTokens& tk) {
+  const double x = tk.Real(1);
+  const double y = tk.Real(2);
+  const double scale = tk.Real(3);
+  const double angle = tk.Real(4);
+  const std::int32_t kind = tk.Int(5);
+  TJwwEntMarker& p = m.template Append<kKindMarker>();
+  p.Color = m.CurPointColor;
+  p.X = x;
+  p.Y = y;
+  p.Scale = scale;
+  p.Angle = angle;
+  p.MarkKind = kind;
+  EndEntity(m);
+}
+
+template <class M> void Block(M& m, const TTokens& tk) {
+  const double x = tk.Real(1);
+  const double y = tk.Real(2);
+  TJwwEntBlk& b = m.template Append<kKindBlk>();
+  b.X = x;
+  b.Y = y;
+  b.BlockName = tk[3];
+  EndEntity(m);
 }
 
 } // namespace
@@ -70,123 +179,27 @@ std::int32_t HeadTextType(std::string_view t0) {
       std::begin(kTextCommands));
 }
 
-void EndEntity() {
-  CurZFlags = 0;
-  InPolyline = false;
-  InDimension = false;
-}
+// clang-format off
+void RulePl(const TTokens& tk) { TOnModel m; Pl(m, tk); }
+void RuleMsg(const TTokens& tk) { TOnModel m; Msg(m, tk); }
+void RuleHash(const TTokens& tk) { TOnModel m; Hash(m, tk); }
+void RuleCoordLine(const TTokens& tk) { TOnModel m; CoordLine(m, tk); }
+void RuleCircle(const TTokens& tk) { TOnModel m; Circle(m, tk); }
+void RuleArc(const TTokens& tk) { TOnModel m; Arc(m, tk); }
+void RuleText(const TTokens& tk) { TOnModel m; Text(m, tk); }
+void RulePoint(const TTokens& tk) { TOnModel m; Point(m, tk); }
+void RuleMarker(const TTokens& tk) { TOnModel m; Marker(m, tk); }
+void RuleBlock(const TTokens& tk) { TOnModel m; Block(m, tk); }
 
-void RulePl(const TTokens&) {
-  ++PlGroupCount;
-  InPolyline = true;
-  InDimension = false;
+std::span<const TRuleAhead> EntityRulesAhead() {
+  static constexpr TRuleAhead kRules[] = {
+      {RulePl, Pl<TChunkModel>},         {RuleMsg, Msg<TChunkModel>},
+      {RuleHash, Hash<TChunkModel>},     {RuleCoordLine, CoordLine<TChunkModel>},
+      {RuleCircle, Circle<TChunkModel>}, {RuleArc, Arc<TChunkModel>},
+      {RuleText, Text<TChunkModel>},     {RulePoint, Point<TChunkModel>},
+      {RuleMarker, Marker<TChunkModel>}, {RuleBlock, Block<TChunkModel>}};
+  return kRules;
 }
-
-void RuleMsg(const TTokens&) {
-  InDimension = true;
-  InPolyline = false;
-}
-
-void RuleHash(const TTokens&) {
-  InPolyline = false;
-  InDimension = false;
-}
-
-void RuleCoordLine(const TTokens& tk) {
-  const double x1 = tk.Real(0);
-  const double y1 = tk.Real(1);
-  const double x2 = tk.Real(2);
-  const double y2 = tk.Real(3);
-  TJwwEntLine* line = &PendingDimLine;
-  if (InDimension) {
-    StampAttr(PendingDimLine);
-    PendingDimLine.PlGroup = 0;
-  } else {
-    line = &AppendEnt(kKindLine, Lines, LineCount);
-    line->PlGroup = InPolyline ? PlGroupCount : 0;
-  }
-  line->X1 = x1;
-  line->Y1 = y1;
-  line->X2 = x2;
-  line->Y2 = y2;
-  // A coordinate line keeps the polyline or dimension it belongs to going.
-  CurZFlags = 0;
-}
-
-void RuleCircle(const TTokens& tk) {
-  const double cx = tk.Real(1);
-  const double cy = tk.Real(2);
-  const double r = tk.Real(3);
-  TJwwEntCircle& c = AppendEnt(kKindCircle, Circles, CircleCount);
-  c.Cx = cx;
-  c.Cy = cy;
-  c.R = r;
-  EndEntity();
-}
-
-void RuleArc(const TTokens& tk) {
-  double v[7];
-  for (std::int32_t i = 0; i < 7; ++i)
-    v[i] = tk.Real(i + 1);
-  TJwwEntArc& a = AppendEnt(kKindArc, Arcs, ArcCount);
-  a.Cx = v[0];
-  a.Cy = v[1];
-  a.R = v[2];
-  a.StartAngle = v[3];
-  a.EndAngle = v[4];
-  a.Flatness = v[5];
-  a.Tilt = v[6];
-  EndEntity();
-}
-
-void RuleText(const TTokens& tk) {
-  const TTextPlace at = ReadTextPlace(tk);
-  const std::int32_t type = tk.Head(HeadTextType);
-  if (InDimension && type == kDimTextType) {
-    TJwwEntDim& d = AppendEnt(kKindDim, Dims, DimCount);
-    d.DimLine = PendingDimLine;
-    d.DimLine.PlGroup = 0;
-    StampAttr(d.DimText);
-    FillText(d.DimText, type, at, tk);
-  } else {
-    FillText(AppendEnt(kKindText, Texts, TextCount), type, at, tk);
-  }
-  EndEntity();
-}
-
-void RulePoint(const TTokens& tk) {
-  const double x = tk.Real(1);
-  const double y = tk.Real(2);
-  TJwwEntPoint& p = AppendEnt(kKindPoint, Points, PointCount);
-  p.Color = CurPointColor;
-  p.X = x;
-  p.Y = y;
-  EndEntity();
-}
-
-void RuleMarker(const TTokens& tk) {
-  const double x = tk.Real(1);
-  const double y = tk.Real(2);
-  const double scale = tk.Real(3);
-  const double angle = tk.Real(4);
-  TJwwEntMarker& m = AppendEnt(kKindMarker, Markers, MarkerCount);
-  m.Color = CurPointColor;
-  m.X = x;
-  m.Y = y;
-  m.Scale = scale;
-  m.Angle = angle;
-  m.MarkKind = tk.Int(5);
-  EndEntity();
-}
-
-void RuleBlock(const TTokens& tk) {
-  const double x = tk.Real(1);
-  const double y = tk.Real(2);
-  TJwwEntBlk& b = AppendEnt(kKindBlk, Blocks, BlockCount);
-  b.X = x;
-  b.Y = y;
-  b.BlockName = tk[3];
-  EndEntity();
-}
+// clang-format on
 
 } // namespace JwwGaibu

@@ -1,6 +1,7 @@
 // Rules of the solid commands: "sl" cleaned of coincident corners, "sc", "se", "so", "sg".
 #include "Model.h"
 #include "MyFunc.h"
+#include "ReadTarget.h"
 #include "ReaderDetail.h"
 
 #include <cmath>
@@ -24,31 +25,32 @@ bool Same(const TPt& a, const TPt& b) {
   return std::fabs(a.X - b.X) <= kSameCorner && std::fabs(a.Y - b.Y) <= kSameCorner;
 }
 
-void AddSolid2(const TPt& p1, const TPt& p2) {
-  TJwwEntSolid2& s = AppendEnt(kKindSolid2, Solids2, Solid2Count);
-  s.RgbColor = CurRgbColor;
+template <class M> void AddSolid2(M& m, const TPt& p1, const TPt& p2) {
+  TJwwEntSolid2& s = m.template Append<kKindSolid2>();
+  s.RgbColor = m.CurRgbColor;
   s.X1 = p1.X;
   s.Y1 = p1.Y;
   s.X2 = p2.X;
   s.Y2 = p2.Y;
-  EndEntity();
+  EndEntity(m);
 }
 
-void AddSolid3(const TPt& p1, const TPt& p2, const TPt& p3) {
-  TJwwEntSolid3& s = AppendEnt(kKindSolid3, Solids3, Solid3Count);
-  s.RgbColor = CurRgbColor;
+template <class M> void AddSolid3(M& m, const TPt& p1, const TPt& p2, const TPt& p3) {
+  TJwwEntSolid3& s = m.template Append<kKindSolid3>();
+  s.RgbColor = m.CurRgbColor;
   s.X1 = p1.X;
   s.Y1 = p1.Y;
   s.X2 = p2.X;
   s.Y2 = p2.Y;
   s.X3 = p3.X;
   s.Y3 = p3.Y;
-  EndEntity();
+  EndEntity(m);
 }
 
-void AddSolid4(const TPt& p1, const TPt& p2, const TPt& p3, const TPt& p4) {
-  TJwwEntSolid4& s = AppendEnt(kKindSolid4, Solids4, Solid4Count);
-  s.RgbColor = CurRgbColor;
+template <class M>
+void AddSolid4(M& m, const TPt& p1, const TPt& p2, const TPt& p3, const TPt& p4) {
+  TJwwEntSolid4& s = m.template Append<kKindSolid4>();
+  s.RgbColor = m.CurRgbColor;
   s.X1 = p1.X;
   s.Y1 = p1.Y;
   s.X2 = p2.X;
@@ -57,17 +59,16 @@ void AddSolid4(const TPt& p1, const TPt& p2, const TPt& p3, const TPt& p4) {
   s.Y3 = p3.Y;
   s.X4 = p4.X;
   s.Y4 = p4.Y;
-  EndEntity();
+  EndEntity(m);
 }
 
 // "sc" and "se": seven reals and a code.
-void AddScSe(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSc>& array,
-             std::int32_t& count) {
+template <std::int32_t Kind, class M> void AddScSe(M& m, const TTokens& tk) {
   double v[7];
   for (std::int32_t i = 0; i < 7; ++i)
     v[i] = tk.Real(i + 1);
-  TJwwEntSc& s = AppendEnt(kind, array, count);
-  s.RgbColor = CurRgbColor;
+  TJwwEntSc& s = m.template Append<Kind>();
+  s.RgbColor = m.CurRgbColor;
   s.V1 = v[0];
   s.V2 = v[1];
   s.V3 = v[2];
@@ -76,17 +77,16 @@ void AddScSe(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSc>& array
   s.V6 = v[5];
   s.V7 = v[6];
   s.Code = tk.Int(8);
-  EndEntity();
+  EndEntity(m);
 }
 
 // "so" and "sg": eight reals.
-void AddSoSg(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSo>& array,
-             std::int32_t& count) {
+template <std::int32_t Kind, class M> void AddSoSg(M& m, const TTokens& tk) {
   double v[8];
   for (std::int32_t i = 0; i < 8; ++i)
     v[i] = tk.Real(i + 1);
-  TJwwEntSo& s = AppendEnt(kind, array, count);
-  s.RgbColor = CurRgbColor;
+  TJwwEntSo& s = m.template Append<Kind>();
+  s.RgbColor = m.CurRgbColor;
   s.V1 = v[0];
   s.V2 = v[1];
   s.V3 = v[2];
@@ -95,55 +95,74 @@ void AddSoSg(const TTokens& tk, std::int32_t kind, std::vector<TJwwEntSo>& array
   s.V6 = v[5];
   s.V7 = v[6];
   s.V8 = v[7];
-  EndEntity();
+  EndEntity(m);
+}
+
+template <class M> void Solid2(M& m, const TTokens& tk) {
+  const TPt p1 = ReadPt(tk, 1), p2 = ReadPt(tk, 3);
+  AddSolid2(m, p1, p2);
+}
+
+template <class M> void Solid3(M& m, const TTokens& tk) {
+  const TPt p1 = ReadPt(tk, 1), p2 = ReadPt(tk, 3), p3 = ReadPt(tk, 5);
+  if (Same(p1, p2))
+    AddSolid2(m, p1, p3);
+  else if (Same(p2, p3))
+    AddSolid2(m, p1, p2);
+  else
+    AddSolid3(m, p1, p2, p3);
+}
+
+template <class M> void Solid4(M& m, const TTokens& tk) {
+  const TPt p1 = ReadPt(tk, 1), p2 = ReadPt(tk, 3), p3 = ReadPt(tk, 5), p4 = ReadPt(tk, 7);
+  if (Same(p1, p2) && Same(p1, p3))
+    AddSolid2(m, p1, p4);
+  else if (Same(p2, p3) && Same(p2, p4))
+    AddSolid2(m, p1, p2);
+  else if (Same(p1, p2) && Same(p3, p4))
+    AddSolid2(m, p1, p3);
+  else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3))
+    AddSolid3(m, p1, p2, p3);
+  else if (Same(p3, p1) || Same(p3, p2))
+    AddSolid3(m, p1, p2, p4);
+  else if (Same(p2, p1))
+    AddSolid3(m, p1, p3, p4);
+  else
+    AddSolid4(m, p1, p2, p3, p4);
+}
+
+template <class M> void Sc(M& m, const TTokens& tk) {
+  AddScSe<kKindSc>(m, tk);
+}
+template <class M> void Se(M& m, const TTokens& tk) {
+  AddScSe<kKindSe>(m, tk);
+}
+template <class M> void So(M& m, const TTokens& tk) {
+  AddSoSg<kKindSo>(m, tk);
+}
+template <class M> void Sg(M& m, const TTokens& tk) {
+  AddSoSg<kKindSg>(m, tk);
 }
 
 } // namespace
 
-void RuleSolid2(const TTokens& tk) {
-  const TPt p1 = ReadPt(tk, 1), p2 = ReadPt(tk, 3);
-  AddSolid2(p1, p2);
-}
+// clang-format off
+void RuleSolid2(const TTokens& tk) { TOnModel m; Solid2(m, tk); }
+void RuleSolid3(const TTokens& tk) { TOnModel m; Solid3(m, tk); }
+void RuleSolid4(const TTokens& tk) { TOnModel m; Solid4(m, tk); }
+void RuleSc(const TTokens& tk) { TOnModel m; Sc(m, tk); }
+void RuleSe(const TTokens& tk) { TOnModel m; Se(m, tk); }
+void RuleSo(const TTokens& tk) { TOnModel m; So(m, tk); }
+void RuleSg(const TTokens& tk) { TOnModel m; Sg(m, tk); }
 
-void RuleSolid3(const TTokens& tk) {
-  const TPt p1 = ReadPt(tk, 1), p2 = ReadPt(tk, 3), p3 = ReadPt(tk, 5);
-  if (Same(p1, p2))
-    AddSolid2(p1, p3);
-  else if (Same(p2, p3))
-    AddSolid2(p1, p2);
-  else
-    AddSolid3(p1, p2, p3);
+std::span<const TRuleAhead> SolidRulesAhead() {
+  static constexpr TRuleAhead kRules[] = {
+      {RuleSolid2, Solid2<TChunkModel>}, {RuleSolid3, Solid3<TChunkModel>},
+      {RuleSolid4, Solid4<TChunkModel>}, {RuleSc, Sc<TChunkModel>},
+      {RuleSe, Se<TChunkModel>},         {RuleSo, So<TChunkModel>},
+      {RuleSg, Sg<TChunkModel>}};
+  return kRules;
 }
-
-void RuleSolid4(const TTokens& tk) {
-  const TPt p1 = ReadPt(tk, 1), p2 = ReadPt(tk, 3), p3 = ReadPt(tk, 5), p4 = ReadPt(tk, 7);
-  if (Same(p1, p2) && Same(p1, p3))
-    AddSolid2(p1, p4);
-  else if (Same(p2, p3) && Same(p2, p4))
-    AddSolid2(p1, p2);
-  else if (Same(p1, p2) && Same(p3, p4))
-    AddSolid2(p1, p3);
-  else if (Same(p4, p1) || Same(p4, p2) || Same(p4, p3))
-    AddSolid3(p1, p2, p3);
-  else if (Same(p3, p1) || Same(p3, p2))
-    AddSolid3(p1, p2, p4);
-  else if (Same(p2, p1))
-    AddSolid3(p1, p3, p4);
-  else
-    AddSolid4(p1, p2, p3, p4);
-}
-
-void RuleSc(const TTokens& tk) {
-  AddScSe(tk, kKindSc, Scs, ScCount);
-}
-void RuleSe(const TTokens& tk) {
-  AddScSe(tk, kKindSe, Ses, SeCount);
-}
-void RuleSo(const TTokens& tk) {
-  AddSoSg(tk, kKindSo, Sos, SoCount);
-}
-void RuleSg(const TTokens& tk) {
-  AddSoSg(tk, kKindSg, Sgs, SgCount);
-}
+// clang-format on
 
 } // namespace JwwGaibu

@@ -271,8 +271,6 @@ bool TokenizeInto(std::string_view line, char* out, TTokens& tk) {
     tk.NoEquals = true; // the walk in place stops at an equals sign, and token 0 was walked whole
     return false;
   }
-  tk.RealMask = tk.IntMask = 0;
-  tk.Reals = nullptr;
   tk.NoEquals = false;
   // The tokens before the stop stand as the walk in place left them; the current one goes on in
   // out, from its bytes so far.
@@ -336,63 +334,15 @@ char* RoomFor(std::string_view line, std::string& scratch) {
   return scratch.data();
 }
 
-// The tokens a rule reads as reals (bit i for token i) and those (from 1) it reads as integers;
-// rules not listed read none, or too rarely to matter. Token 0 has its own readers, below.
-struct TReadAhead {
-  TRule Rule;
-  std::uint32_t Reals;
-  std::uint32_t Ints;
-};
-constexpr TReadAhead kReadAhead[] = {
-    {RuleLg, 0, 0b10},     // layer group value
-    {RuleLy, 0, 0b10},     // layer value
-    {RuleLc, 0, 0b10},     // the colour value after colour 10
-    {RuleCn, 0, 0b1'0000}, // the custom colour
-    {RuleCircle, 0b1110, 0},
-    {RuleArc, 0b1111'1110, 0},
-    {RuleText, 0b1'1110, 0},
-    {RulePoint, 0b110, 0},
-    {RuleMarker, 0b1'1110, 0b10'0000}, // and the marker kind
-    {RuleBlock, 0b110, 0},
-    {RuleSolid2, 0b1'1110, 0},            // two corners
-    {RuleSolid3, 0b111'1110, 0},          // three corners
-    {RuleSolid4, 0b1'1111'1110, 0},       // four corners
-    {RuleSc, 0b1111'1110, 0b1'0000'0000}, // and the code
-    {RuleSe, 0b1111'1110, 0b1'0000'0000}, // and the code
-    {RuleSo, 0b1'1111'1110, 0},
-    {RuleSg, 0b1'1111'1110, 0},
-    {RuleCoordLine, 0b1111, 0},
-};
-static_assert([] {
-  for (const TReadAhead& r : kReadAhead)
-    if ((r.Reals & r.Ints) != 0 || (r.Ints & 1) != 0)
-      return false;
-  return true;
-}());
-
-// The masks of kReadAhead by row; filled at start-up, since not every build compares the
-// addresses of functions as constants.
-const std::array<TReadAhead, kRowCount + 1> kRowReadAhead = [] {
-  std::array<TReadAhead, kRowCount + 1> t{};
-  for (std::size_t r = 0; r < kRowCount; ++r)
-    for (const TReadAhead& rule : kReadAhead)
-      if (kRows[r].Rule == rule.Rule)
-        t[r + 1] = rule;
-  return t;
-}();
-
-// The rows whose rules read nothing of their tokens but what can be read ahead for them: the
-// numbers of the two tables above, the number of token 0 (kHeads below) and the text of a text
-// line. Filled at start-up, since not every build compares the addresses of functions as constants.
-const std::array<bool, kRowCount + 1> kNoTokens = [] {
-  const TRule kRules[] = {RuleLg,     RuleLy,     RuleLc,     RuleLt,       RuleLw,
-                          RulePn,     RuleCircle, RuleArc,    RuleText,     RulePoint,
-                          RuleMarker, RuleSolid2, RuleSolid3, RuleSolid4,   RuleSc,
-                          RuleSe,     RuleSo,     RuleSg,     RuleCoordLine};
-  std::array<bool, kRowCount + 1> t{};
-  for (std::size_t r = 0; r < kRowCount; ++r)
-    for (const TRule rule : kRules)
-      t[r + 1] = t[r + 1] || kRows[r].Rule == rule;
+// The rules that can run before their turn, by row; filled at start-up, since not every build
+// compares the addresses of functions as constants.
+const std::array<TAheadRule, kRowCount + 1> kAheadRules = [] {
+  std::array<TAheadRule, kRowCount + 1> t{};
+  for (const auto& list : {AttrRulesAhead(), EntityRulesAhead(), SolidRulesAhead()})
+    for (const TRuleAhead& rule : list)
+      for (std::size_t r = 0; r < kRowCount; ++r)
+        if (kRows[r].Rule == rule.Rule)
+          t[r + 1] = rule.Ahead;
   return t;
 }();
 
@@ -404,48 +354,10 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
   return tk;
 }
 
-std::uint32_t RowRealTokens(std::int32_t row) {
-  return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kRowReadAhead[static_cast<std::size_t>(row)].Reals
-             : 0;
-}
-
-// The rules that read a number from token 0, and how; filled at start-up, as the rows below.
-const std::array<THead, kRowCount + 1> kHeads = [] {
-  const struct {
-    TRule Rule;
-    THead Head;
-  } kRules[] = {{RuleLg, HeadHexDigit}, {RuleLy, HeadHexDigit},  {RuleLc, HeadAfterTwo},
-                {RuleLt, HeadAfterTwo}, {RuleLw, HeadAfterTwo},  {RuleCn, HeadAfterTwo},
-                {RulePn, HeadAfterTwo}, {RuleText, HeadTextType}};
-  std::array<THead, kRowCount + 1> t{};
-  for (std::size_t r = 0; r < kRowCount; ++r)
-    for (const auto& rule : kRules)
-      if (kRows[r].Rule == rule.Rule)
-        t[r + 1] = rule.Head;
-  return t;
-}();
-
-THead RowHead(std::int32_t row) {
+TAheadRule AheadRule(std::int32_t row) {
   return row >= 1 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kHeads[static_cast<std::size_t>(row)]
+             ? kAheadRules[static_cast<std::size_t>(row)]
              : nullptr;
-}
-
-bool RowStoresText(std::int32_t row) {
-  return row >= 1 && row <= static_cast<std::int32_t>(kRowCount) &&
-         kRows[static_cast<std::size_t>(row - 1)].Rule == RuleText;
-}
-
-bool RowNeedsNoTokens(std::int32_t row) {
-  return row >= 0 && row <= static_cast<std::int32_t>(kRowCount) &&
-         kNoTokens[static_cast<std::size_t>(row)];
-}
-
-std::uint32_t RowIntTokens(std::int32_t row) {
-  return row >= 0 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kRowReadAhead[static_cast<std::size_t>(row)].Ints
-             : 0;
 }
 
 void ApplyRow(std::int32_t row, const TTokens& tk) {

@@ -137,7 +137,8 @@ private:
 // - The caller waits on CallerCv_ for one thing at a time, CallerAwaits_: in RunInOrder for
 //   piece k to finish (the thread finishing k wakes it), in RunCheckedInOrder for piece k to be
 //   taken (the taker wakes it). Nobody else ever waits on CallerCv_.
-// - RunInOrder: done(k) runs on the caller once k is finished; its return releases k.
+// - RunInOrder: done(k) runs on the caller once k is finished; its return releases k. While it
+//   waits, the caller takes pieces itself only while fewer than Threads_ from k on are taken.
 // - RunCheckedInOrder: check(k) runs on the caller once k is taken, in order. put(k) runs once
 //   work(k) has finished, check(k) has passed and put(k - 1) has returned. Each of these three
 //   events looks, under the lock, whether piece PutNext_ is ready and nobody is putting
@@ -284,11 +285,13 @@ private:
     return !Stop_;
   }
 
-  // RunInOrder: done(k) in order, each once work(k) has returned; the caller works meanwhile.
+  // RunInOrder: done(k) in order, each once work(k) has returned. The caller works meanwhile, but
+  // only while fewer pieces from k on are taken than there are threads: beyond that the helpers
+  // keep ahead, and done(k) would wait for the caller's own work to end.
   void CallDone(std::unique_lock<std::mutex>& held) {
     for (std::int32_t k = 0; k < Count_; ++k) {
       while (!(StateOf(k) & kFinished) && !Stop_) {
-        if (CanTake())
+        if (CanTake() && Next_ - k < Threads_)
           Work(held, Take());
         else
           Await(held, k);

@@ -1,7 +1,8 @@
 // Reading the exchange file in chunks of whole lines: chunk k holds the lines that start in bytes
 // [kC, (k+1)C) of the file, read with reads at its offset. On one thread the chunks are read in
-// turn and every line goes straight to its sink; on several, workers read and parse chunks while
-// the calling thread applies them in file order.
+// turn and every line goes straight to its sink; on several, workers read chunks and put their
+// lines into records of their own, which the calling thread mends from the state the lines before
+// left and moves into the model, in file order.
 #pragma once
 
 #include "ExchangeFile.h"

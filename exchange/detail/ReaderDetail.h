@@ -55,27 +55,11 @@ inline constexpr std::int32_t kRuleRows = 45;
 // empty before and after.
 bool TokenizeInto(std::string_view line, char* out, TTokens& tk);
 
-// The tokens whose reals the rule of a row reads (bit i for token i); 0 for the other rows.
-std::uint32_t RowRealTokens(std::int32_t row);
-
-// The tokens the rule of a row reads as integers, as TTokens::Int reads them; 0 for the others.
-std::uint32_t RowIntTokens(std::int32_t row);
-
-// How the rule of a row reads a number from token 0 with TTokens::Head, or null when it does not.
-THead RowHead(std::int32_t row);
-
 // The numbers rules read from token 0: the rest after a two-letter command as an integer, its
 // third byte as one hexadecimal digit (0 when none), a text command's TextType.
 std::int32_t HeadAfterTwo(std::string_view t0);
 std::int32_t HeadHexDigit(std::string_view t0);
 std::int32_t HeadTextType(std::string_view t0);
-
-// True for the row of the text commands, whose rule keeps token 5 as TTokens::StoredText would.
-bool RowStoresText(std::int32_t row);
-
-// True when the rule of a row reads nothing of its tokens but what RowRealTokens, RowIntTokens,
-// RowHead and RowStoresText say: with those read ahead, it needs no token itself.
-bool RowNeedsNoTokens(std::int32_t row);
 
 // Applies the rule of a row (1..45) that DispatchRow gave for tk.
 void ApplyRow(std::int32_t row, const TTokens& tk);
@@ -130,8 +114,22 @@ void RuleSo(const TTokens& tk);
 void RuleSg(const TTokens& tk);
 void RuleCoordLine(const TTokens& tk);
 
-// The closing reset after every entity but a bare coordinate line: z flags, polyline and
-// dimension modes off.
-void EndEntity();
+struct TChunkModel;
+
+// A rule that puts what its line says into the records of a chunk read before its turn.
+using TAheadRule = void (*)(TChunkModel&, const TTokens&);
+
+// The rules that can run before their turn, each beside the rule it is; the others (the
+// header's, and the numbered points') wait for the turn of their chunk.
+struct TRuleAhead {
+  TRule Rule;
+  TAheadRule Ahead;
+};
+std::span<const TRuleAhead> AttrRulesAhead();
+std::span<const TRuleAhead> EntityRulesAhead();
+std::span<const TRuleAhead> SolidRulesAhead();
+
+// The rule of a row (1..45) for a chunk read before its turn, or null when it must wait for it.
+TAheadRule AheadRule(std::int32_t row);
 
 } // namespace JwwGaibu

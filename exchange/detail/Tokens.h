@@ -21,33 +21,16 @@ struct TTokens {
   std::int32_t Count = 0;
   // True when the tokenizer saw no equals sign in token 0; false when it did, or was not asked.
   bool NoEquals = false;
-  // The text of a text line as its record keeps it, made ahead, or null; the rule may move it away.
-  std::string* StoredText = nullptr;
-  // Tokens already read as reals (RealMask) or integers (IntMask), bit i for token i, whose values
-  // stand at Reals[i]; no token is read both ways.
-  std::uint32_t RealMask = 0;
-  std::uint32_t IntMask = 0;
-  const double* Reals = nullptr;
   std::string_view operator[](std::int32_t i) const { return T[static_cast<std::size_t>(i)]; }
-  // Token i as a real: the value read ahead when there is one, else read now (and may throw).
   double Real(std::int32_t i) const {
-    if ((RealMask >> i & 1) == 0)
-      return MyFunc::StrToFloatSafe(T[static_cast<std::size_t>(i)]);
-    return Reals[i];
+    return MyFunc::StrToFloatSafe(T[static_cast<std::size_t>(i)]);
   }
-  // Token i (from 1) as an integer, the value read ahead when there is one.
+  // Token i (from 1) as an integer.
   std::int32_t Int(std::int32_t i) const {
-    if ((IntMask >> i & 1) == 0)
-      return MyFunc::StrToIntSafe(T[static_cast<std::size_t>(i)]);
-    return static_cast<std::int32_t>(Reals[i]);
+    return MyFunc::StrToIntSafe(T[static_cast<std::size_t>(i)]);
   }
-  // Token 0 as head reads it: the value read ahead (IntMask bit 0) when there is one, which the
-  // reader reads with the same head.
-  std::int32_t Head(THead head) const {
-    if ((IntMask & 1) == 0)
-      return head(T[0]);
-    return static_cast<std::int32_t>(Reals[0]);
-  }
+  // Token 0 as head reads it.
+  std::int32_t Head(THead head) const { return head(T[0]); }
 };
 
 // What ParseLine keeps from line to line: token bytes when some of a line's bytes are dropped,

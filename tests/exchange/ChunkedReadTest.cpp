@@ -84,6 +84,52 @@ TEST_F(ChunkedRead, MixedFileAtEveryThreadCountAndChunkSize) {
   ExpectSameEverywhere(std::string(kMixed));
 }
 
+// Chunks after the first are read before the lines ahead of them are applied: whatever those
+// lines set (attributes, text styles, z flags, the polyline and dimension modes, layer tables,
+// presets) reaches the records of the later chunk as it would on one thread. Each file here has
+// no header lines, so that every chunk but one holding a preset line is read ahead, and sets each
+// thing once early and again later, with records of every kind before, between and after.
+TEST_F(ChunkedRead, RecordsReadAheadTakeWhatTheLinesBeforeThemSet) {
+  const std::string entities = "0 0 1 1\r\nci 1 2 3\r\nci 1 2 3 0 90 1 0\r\nch 1 2 1 0 \"t\r\n"
+                               "pt 1 2\r\npt 1 2 1 0 -3\r\nBL 1 2 b\r\nsl 0 0 1 1\r\n"
+                               "sl 0 0 1 1 2 0\r\nsl 0 0 1 0 1 1 0 1\r\nsc 1 2 3 4 5 6 7 8\r\n"
+                               "se 1 2 3 4 5 6 7 8\r\nso 1 2 3 4 5 6 7 8\r\nsg 1 2 3 4 5 6 7 8\r\n";
+  const std::string_view kFiles[] = {
+      // stamp attributes, point and solid colours
+      "lg3\r\nly5\r\nlc4\r\nlt2\r\nlw3\r\npn6\r\nhhp7\r\nlc10 4660\r\n@\r\nlg4\r\n"
+      "ly6\r\nlc5\r\nlt3\r\nlw4\r\npn7\r\nhhp8\r\nlc10 22136\r\n@",
+      // z flags that add up before an entity, and a coordinate line that clears them
+      "z1\r\nz3\r\n@\r\nz2\r\nz5\r\n0 0 1 1\r\n@\r\nz4\r\n@",
+      // polylines, a bare line between them, and one that runs on to the end
+      "pl\r\n1 1 2 2\r\n3 3 4 4\r\n5 5 6 6\r\n#\r\n7 7 8 8\r\n@\r\npl\r\n1 2 3 4\r\n"
+      "5 6 7 8\r\n9 9 9 9\r\n",
+      // dimensions: "msg", its measured lines and its text apart from each other, and one with
+      // no measured line of its own
+      "lc3\r\nmsg\r\n0 0 10 0\r\nlc5\r\n0 1 10 1\r\ncs 5 1 1 0 \"10\r\n@\r\nmsg\r\n"
+      "cs 1 1 1 0 \"20\r\nmsg\r\nz2\r\n0 0 5 5\r\ncs 2 2 1 0 \"30\r\n@",
+      // text kinds, custom sizes, a kind without a size, colour codes and fonts
+      "cn0 2 3 0.5 4\r\n@\r\ncn3\r\n@\r\ncn0\r\n@\r\ncn11\r\ncc2\r\n@\r\n"
+      "cn\"$\x82\x6c\x82\x72 A\r\n@\r\ncn0 5 6 1 7\r\ncn$B\r\ncc9\r\n@",
+      // layer tables named and numbered under a layer group and a layer set before
+      "lg2\r\nly4\r\n@\r\nlyn four\r\nly5 7\r\nlgn two\r\nlg6 9\r\nlyn six\r\nlgn g\r\n@",
+      // presets changed in the middle of the file, for texts of a preset kind
+      "cn2\r\n@\r\nhcw 9 8 7 6 5 4 3 2 1 0\r\n@\r\nhcc 1 2 3 4 5 6 7 8 9 10\r\n@",
+  };
+  for (const std::string_view file : kFiles) {
+    std::string bytes;
+    for (std::size_t at = 0; at < file.size();) {
+      const std::size_t mark = file.find('@', at);
+      bytes += file.substr(at, mark - at);
+      if (mark == std::string_view::npos)
+        break;
+      bytes += entities;
+      at = mark + 1;
+    }
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    ExpectSameEverywhere(entities + bytes + entities);
+  }
+}
+
 TEST_F(ChunkedRead, FileEndsInsideALine) {
   for (const std::string_view tail : {"pt 1 2", "pt 1 2\r", "pt 1", "\r", "\x82"}) {
     SCOPED_TRACE(tail);

@@ -1,0 +1,361 @@
+// The records of a chunk read before its turn: mended from the start state once it is known, and
+// moved into the model.
+#include "Model.h"
+#include "ModelDetail.h"
+#include "ReadTarget.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <iterator>
+#include <vector>
+
+namespace JwwGaibu {
+
+TChunkStart TChunkStart::OfModel() {
+  TChunkStart s{CurHhpNo,      CurLayerGroup,  CurLayer,      CurLineColor,
+                CurLineType,   CurLineWidth,   CurPointColor, CurRgbColor,
+                CurTextKind,   CurTextColor,   CurTextCc,     CurTextWidth,
+                CurTextHeight, CurTextSpacing, CurFontName,   {}};
+  std::copy(std::begin(JwwGaibu::TextPresets), std::end(JwwGaibu::TextPresets), s.TextPresets);
+  return s;
+}
+
+void TChunkModel::Clear(const TChunkStart& guess) {
+  // Everything back to its start but the room of the arrays.
+  auto arrays = std::move(Arrays);
+  auto order = std::move(Order);
+  auto dims = std::move(DimPatches);
+  auto tables = std::move(TableWrites);
+  *this = TChunkModel();
+  Arrays = std::move(arrays);
+  std::apply([](auto&... array) { (array.clear(), ...); }, Arrays);
+  Order = std::move(order);
+  Order.clear();
+  DimPatches = std::move(dims);
+  DimPatches.clear();
+  TableWrites = std::move(tables);
+  TableWrites.clear();
+  Guess = guess;
+  CurHhpNo = guess.HhpNo;
+  CurLayerGroup = guess.LayerGroup;
+  CurLayer = guess.Layer;
+  CurLineColor = guess.LineColor;
+  CurLineType = guess.LineType;
+  CurLineWidth = guess.LineWidth;
+  CurPointColor = guess.PointColor;
+  CurRgbColor = guess.RgbColor;
+  CurTextKind = guess.TextKind;
+  CurTextColor = guess.TextColor;
+  CurTextCc = guess.TextCc;
+  CurTextWidth = guess.TextWidth;
+  CurTextHeight = guess.TextHeight;
+  CurTextSpacing = guess.TextSpacing;
+  CurFontName = guess.FontName;
+  std::copy(std::begin(guess.TextPresets), std::end(guess.TextPresets), TextPresets);
+}
+
+namespace {
+
+// The records of kind made before field f was set: all of them when it never was.
+std::int32_t Before(const TChunkModel& c, TStateField f, std::int32_t kind) {
+  const auto k = static_cast<std::size_t>(kind);
+  return c.Knows(f) ? c.Bound[f][k] : c.Count[k];
+}
+
+// The stamp fields in which the start state differs from the chunk's guess, and the mending of
+// a stamp made while they were not set.
+class TStartStamp {
+public:
+  explicit TStartStamp(const TChunkModel& c) {
+    const TChunkStart& g = c.Guess;
+    Differ(kStateHhpNo, CurHhpNo != g.HhpNo);
+    Differ(kStateLayerGroup, CurLayerGroup != g.LayerGroup);
+    Differ(kStateLayer, CurLayer != g.Layer);
+    Differ(kStateLineColor, CurLineColor != g.LineColor);
+    Differ(kStateLineType, CurLineType != g.LineType);
+    Differ(kStateLineWidth, CurLineWidth != g.LineWidth);
+    Differ(kStateZFlags, CurZFlags != 0);
+  }
+  std::uint32_t Fields() const { return Fields_; }
+  // Mends the fields of rec that were not set when it was stamped; the colour when color.
+  void Mend(TJwwEntAttr& rec, std::uint32_t unknown, bool color) const {
+    const std::uint32_t f = unknown & Fields_;
+    if (f >> kStateHhpNo & 1)
+      rec.HhpNo = CurHhpNo;
+    if (f >> kStateLayerGroup & 1)
+      rec.LayerGroup = CurLayerGroup;
+    if (f >> kStateLayer & 1)
+      rec.Layer = CurLayer;
+    if (color && (f >> kStateLineColor & 1))
+      rec.Color = CurLineColor;
+    if (f >> kStateLineType & 1)
+      rec.LineType = CurLineType;
+    if (f >> kStateLineWidth & 1)
+      rec.LineWidth = CurLineWidth;
+    if (f >> kStateZFlags & 1)
+      rec.ZFlags |= CurZFlags;
+  }
+
+private:
+  void Differ(TStateField f, bool differs) { Fields_ |= differs ? 1u << f : 0; }
+  std::uint32_t Fields_ = 0;
+};
+
+// Mends, field by field, the stamps of the records of an array made before the field was set.
+template <class T, class F>
+void MendStamps(const TChunkModel& c, std::int32_t kind, std::vector<T>& array,
+                const TStartStamp& start, F&& stampOf, bool color) {
+  for (std::uint32_t mask = start.Fields(); mask != 0; mask &= mask - 1) {
+    const auto f = static_cast<TStateField>(std::countr_zero(mask));
+    if (f == kStateLineColor && !color)
+      continue;
+    const std::int32_t n = Before(c, f, kind);
+    for (std::int32_t i = 0; i < n; ++i)
+      start.Mend(stampOf(array[static_cast<std::size_t>(i)]), 1u << f, color);
+  }
+}
+
+TJwwEntAttr& Self(TJwwEntAttr& rec) {
+  return rec;
+}
+
+// Sets field of the records of an array made before f was set to value, when the guess was not it.
+template <class T, class C, class V>
+void MendField(const TChunkModel& c, TStateField f, std::int32_t kind, std::vector<T>& array,
+               V C::*field, V value, V guess) {
+  if (value == guess)
+    return;
+  const std::int32_t n = Before(c, f, kind);
+  for (std::int32_t i = 0; i < n; ++i)
+    array[static_cast<std::size_t>(i)].*field = value;
+}
+
+// What the texts of a chunk need mending in.
+struct TTextMends {
+  bool Kind, Presets, Custom, Cc, Font;
+  const TFontName* FontName;
+};
+
+TTextMends TextMends(const TChunkModel& c) {
+  const TChunkStart& g = c.Guess;
+  const bool presets = !std::equal(std::begin(TextPresets), std::end(TextPresets),
+                                   std::begin(g.TextPresets), [](const auto& a, const auto& b) {
+                                     return a.Width == b.Width && a.Height == b.Height &&
+                                            a.Spacing == b.Spacing && a.Color == b.Color;
+                                   });
+  const bool custom = CurTextWidth != g.TextWidth || CurTextHeight != g.TextHeight ||
+                      CurTextSpacing != g.TextSpacing || CurTextColor != g.TextColor;
+  return {
+      CurTextKind != g.TextKind, presets, custom, CurTextCc != g.TextCc, CurFontName != g.FontName,
+      &FontInForce(CurFontName)};
+}
+
+// Mends text i of kind (a text, or a dimension's) from the start state.
+void MendText(const TChunkModel& c, const TTextMends& m, TJwwEntText& t, std::int32_t kind,
+              std::int32_t i) {
+  bool restyle = false;
+  if (m.Kind && i < Before(c, kStateTextKind, kind)) {
+    t.TextKind = CurTextKind;
+    restyle = true;
+  }
+  const bool preset = t.TextKind >= 1 && t.TextKind <= 10;
+  restyle = restyle || (preset ? m.Presets : m.Custom && i < Before(c, kStateTextCustom, kind));
+  // A text of the custom size is restyled only when made before the chunk set its own, and a
+  // custom size is never set without its kind: it takes the start's.
+  if (restyle)
+    StyleText(t, t.TextKind, TextPresets, CurTextWidth, CurTextHeight, CurTextSpacing,
+              CurTextColor);
+  if (m.Cc && i < Before(c, kStateTextCc, kind))
+    t.TextCc = CurTextCc;
+  if (m.Font && i < Before(c, kStateFont, kind))
+    t.FontName = *m.FontName;
+}
+
+template <class T> void MendRgb(const TChunkModel& c, std::int32_t kind, std::vector<T>& array) {
+  MendField(c, kStateRgbColor, kind, array, &T::RgbColor, CurRgbColor, c.Guess.RgbColor);
+}
+
+// Mends every record of the chunk from the start state, the model's.
+void MendRecords(TChunkModel& c) {
+  const TStartStamp start(c);
+  // Lines: their polyline numbers count on from the start's, or are the start's.
+  auto& lines = c.Array<kKindLine>();
+  MendStamps(c, kKindLine, lines, start, Self, true);
+  const std::int32_t startPl = InPolyline ? PlGroupCount : 0;
+  const std::int32_t beforeModes = Before(c, kStateModes, kKindLine);
+  for (std::int32_t i = 0; i < beforeModes && startPl != 0; ++i)
+    lines[static_cast<std::size_t>(i)].PlGroup = startPl;
+  if (c.PlGroupCount > 0 && PlGroupCount > 0)
+    for (auto it = lines.begin() + beforeModes; it != lines.end(); ++it)
+      if (it->PlGroup > 0)
+        it->PlGroup += PlGroupCount;
+  MendStamps(c, kKindCircle, c.Array<kKindCircle>(), start, Self, true);
+  MendStamps(c, kKindArc, c.Array<kKindArc>(), start, Self, true);
+  const TTextMends texts = TextMends(c);
+  const bool mendTexts = texts.Kind || texts.Presets || texts.Custom || texts.Cc || texts.Font;
+  auto& text = c.Array<kKindText>();
+  MendStamps(c, kKindText, text, start, Self, false);
+  for (std::size_t i = 0; i < text.size() && mendTexts; ++i)
+    MendText(c, texts, text[i], kKindText, static_cast<std::int32_t>(i));
+  // Points and markers take their colour from the point colour.
+  auto& points = c.Array<kKindPoint>();
+  MendStamps(c, kKindPoint, points, start, Self, false);
+  MendField(c, kStatePointColor, kKindPoint, points, &TJwwEntPoint::Color, CurPointColor,
+            c.Guess.PointColor);
+  auto& markers = c.Array<kKindMarker>();
+  MendStamps(c, kKindMarker, markers, start, Self, false);
+  MendField(c, kStatePointColor, kKindMarker, markers, &TJwwEntMarker::Color, CurPointColor,
+            c.Guess.PointColor);
+  // Dimensions: the record and its text are stamped when the text is read, the measured line
+  // when it was.
+  auto& dims = c.Array<kKindDim>();
+  MendStamps(c, kKindDim, dims, start, Self, true);
+  MendStamps(
+      c, kKindDim, dims, start, [](TJwwEntDim& d) -> TJwwEntAttr& { return d.DimText; }, false);
+  for (std::size_t i = 0; i < dims.size() && mendTexts; ++i)
+    MendText(c, texts, dims[i].DimText, kKindDim, static_cast<std::int32_t>(i));
+  for (const TChunkModel::TDimPatch& p : c.DimPatches) {
+    TJwwEntLine& line = dims[static_cast<std::size_t>(p.Index)].DimLine;
+    if (p.FromStart) {
+      line = PendingDimLine;
+      line.PlGroup = 0;
+    } else {
+      start.Mend(line, p.Unknown, true);
+    }
+  }
+  MendStamps(c, kKindBlk, c.Array<kKindBlk>(), start, Self, true);
+  const auto solids = [&](auto kind) {
+    auto& array = c.Array<kind()>();
+    MendStamps(c, kind(), array, start, Self, true);
+    MendRgb(c, kind(), array);
+  };
+  solids(TKindTag<kKindSolid2>{});
+  solids(TKindTag<kKindSolid3>{});
+  solids(TKindTag<kKindSolid4>{});
+  solids(TKindTag<kKindSc>{});
+  solids(TKindTag<kKindSe>{});
+  solids(TKindTag<kKindSo>{});
+  solids(TKindTag<kKindSg>{});
+}
+
+// Moves the records to the end of the array, which holds count records and no more.
+template <class T>
+void MoveRecords(std::vector<T>& array, std::int32_t& count, std::vector<T>& from) {
+  if (from.empty())
+    return;
+  array.resize(static_cast<std::size_t>(count)); // the empty slots of the block rule, if any
+  array.insert(array.end(), std::make_move_iterator(from.begin()),
+               std::make_move_iterator(from.end()));
+  count += static_cast<std::int32_t>(from.size());
+}
+
+// The first value of an attribute, when the model has seen none and the chunk one.
+void TakeFirst(bool& fresh, std::int32_t& init, bool chunkFresh, std::int32_t chunkInit) {
+  if (fresh && !chunkFresh) {
+    init = chunkInit;
+    fresh = false;
+  }
+}
+
+// The layer tables as the chunk's lines wrote them, the start's layer group and layer where the
+// chunk had not set its own.
+void WriteTables(const TChunkModel& c) {
+  for (const TChunkModel::TTableWrite& w : c.TableWrites) {
+    const std::int32_t group = w.StartGroup ? CurLayerGroup : w.Group;
+    const std::int32_t layer = w.StartLayer ? CurLayer : w.Layer;
+    const auto index = static_cast<std::size_t>(group * 16 + layer);
+    switch (w.Table) {
+    case TChunkModel::TTableWrite::GroupValue:
+      LayerGroupValues[static_cast<std::size_t>(group)] = w.Value;
+      break;
+    case TChunkModel::TTableWrite::LayerValue:
+      LayerValues[index] = w.Value;
+      break;
+    case TChunkModel::TTableWrite::GroupName:
+      LayerGroupNames[static_cast<std::size_t>(group)] = w.Name;
+      break;
+    case TChunkModel::TTableWrite::LayerName:
+      LayerNames[index] = w.Name;
+      break;
+    }
+  }
+}
+
+// The state the chunk's lines leave: what they set, over the start's.
+void TakeState(TChunkModel& c) {
+  TakeFirst(FreshLayerGroup, InitLayerGroup, c.FreshLayerGroup, c.InitLayerGroup);
+  TakeFirst(FreshLayer, InitLayer, c.FreshLayer, c.InitLayer);
+  TakeFirst(FreshLineColor, InitLineColor, c.FreshLineColor, c.InitLineColor);
+  TakeFirst(FreshLineType, InitLineType, c.FreshLineType, c.InitLineType);
+  TakeFirst(FreshLineWidth, InitLineWidth, c.FreshLineWidth, c.InitLineWidth);
+  if (FreshTextKind && !c.FreshTextKind) {
+    InitTextKind = c.InitTextKind;
+    if (c.InitTextCustom) {
+      InitTextWidth = c.InitTextWidth;
+      InitTextHeight = c.InitTextHeight;
+      InitTextSpacing = c.InitTextSpacing;
+      InitTextColor = c.InitTextColor;
+    }
+    FreshTextKind = false;
+  }
+  if (InitFontName.empty())
+    InitFontName = c.InitFontName;
+  if (c.PendingSet) {
+    TStartStamp(c).Mend(c.PendingDimLine, c.PendingUnknown, true);
+    PendingDimLine = c.PendingDimLine;
+  }
+  const auto take = [&c](TStateField f, auto& to, const auto& from) {
+    if (c.Knows(f))
+      to = from;
+  };
+  take(kStateHhpNo, CurHhpNo, c.CurHhpNo);
+  take(kStateLayerGroup, CurLayerGroup, c.CurLayerGroup);
+  take(kStateLayer, CurLayer, c.CurLayer);
+  take(kStateLineColor, CurLineColor, c.CurLineColor);
+  take(kStateLineType, CurLineType, c.CurLineType);
+  take(kStateLineWidth, CurLineWidth, c.CurLineWidth);
+  take(kStatePointColor, CurPointColor, c.CurPointColor);
+  take(kStateRgbColor, CurRgbColor, c.CurRgbColor);
+  take(kStateTextKind, CurTextKind, c.CurTextKind);
+  take(kStateTextCc, CurTextCc, c.CurTextCc);
+  take(kStateTextCustom, CurTextWidth, c.CurTextWidth);
+  take(kStateTextCustom, CurTextHeight, c.CurTextHeight);
+  take(kStateTextCustom, CurTextSpacing, c.CurTextSpacing);
+  take(kStateTextCustom, CurTextColor, c.CurTextColor);
+  if (c.Knows(kStateFont))
+    CurFontName = std::move(c.CurFontName);
+  CurZFlags = c.Knows(kStateZFlags) ? c.CurZFlags : CurZFlags | c.CurZFlags;
+  take(kStateModes, InPolyline, c.InPolyline);
+  take(kStateModes, InDimension, c.InDimension);
+  PlGroupCount += c.PlGroupCount;
+}
+
+} // namespace
+
+void KeepBlockRule() {
+  const auto keep = [](auto& array, std::int32_t count) {
+    array.resize((static_cast<std::size_t>(count) + 999) / 1000 * 1000);
+  };
+  ForEachKind([&](auto, auto& array, std::int32_t count) { keep(array, count); });
+  keep(EntList, EntCount);
+}
+
+bool MergeChunk(TChunkModel& c) {
+  if (c.AssumedNoDimension && InDimension)
+    return false;
+  MendRecords(c);
+  std::array<std::int32_t, 16> base{};
+  ForEachKind([&](auto kind, auto& array, std::int32_t& count) {
+    base[static_cast<std::size_t>(kind())] = count;
+    MoveRecords(array, count, c.Array<kind()>());
+  });
+  for (TJwwEntRef& ref : c.Order)
+    ref.Index += base[static_cast<std::size_t>(ref.Kind)];
+  MoveRecords(EntList, EntCount, c.Order);
+  WriteTables(c);
+  TakeState(c);
+  return true;
+}
+
+} // namespace JwwGaibu
