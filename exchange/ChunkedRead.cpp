@@ -1,7 +1,9 @@
 #include "ChunkedRead.h"
 
+#include "ChunkLines.h"
 #include "Model.h"
 #include "ModelDetail.h"
+#include "ReadRoom.h"
 #include "ReadTarget.h"
 #include "ReaderDetail.h"
 #include "Threads.h"
@@ -9,13 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <bit>
-#include <cstring>
 #include <exception>
-#include <memory>
-#include <new>
-#include <stdexcept>
-#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -31,217 +27,6 @@ constexpr std::size_t kDefaultChunkBytes = 128 * 1024;
 constexpr std::size_t kInTurnChunkBytes = 1 << 20;
 
 std::atomic<std::size_t> FixedChunkBytes{0};
-
-// Room that a chunk keeps from one use to the next, so that the read allocates and faults in its
-// memory once rather than per chunk.
-struct TBuffer {
-  std::unique_ptr<char[]> Data;
-  std::size_t Capacity = 0;
-  // At least n bytes; what it held is kept only when keep is true.
-  char* Reserve(std::size_t n, bool keep) {
-    if (n > Capacity) {
-      const std::size_t wider = std::max(n, keep ? 2 * Capacity : n);
-      auto bytes = std::make_unique_for_overwrite<char[]>(wider);
-      if (keep && Capacity > 0)
-        std::memcpy(bytes.get(), Data.get(), Capacity);
-      Data = std::move(bytes);
-      Capacity = wider;
-    }
-    return Data.get();
-  }
-};
-
-// The whole lines of one chunk as read from the file.
-struct TChunkRead {
-  // From its first line to the end of its last, which ends in a LF or with the file.
-  std::string_view Bytes;
-  // Where Bytes start in the file.
-  std::uint64_t Start = 0;
-  // A line starts in the chunk's range; Bytes may still be empty after a failure.
-  bool HasLines = false;
-  // A read failed, or the file ended before its size: Bytes hold the lines that ended before.
-  bool Failed = false;
-  // The system's error number of the failed read, 0 for an early end.
-  int Error = 0;
-};
-
-// n bytes from offset into to, fewer when a read fails or the file ends early, which r notes.
-std::size_t ReadFully(const ReadMemory::TReadFile& file, char* to, std::size_t n,
-                      std::uint64_t offset, TChunkRead& r) {
-  std::size_t total = 0;
-  while (total < n) {
-    int error = 0;
-    const std::ptrdiff_t got = file.ReadAt(to + total, n - total, offset + total, error);
-    if (got <= 0) { // every read stays within the size at the open: an end here is early
-      r.Failed = true;
-      r.Error = got < 0 ? error : 0;
-      break;
-    }
-    total += static_cast<std::size_t>(got);
-  }
-  return total;
-}
-
-// Reads into buf the lines that start in bytes [from, to) of the file, to < its size.
-void ReadChunk(const ReadMemory::TReadFile& file, std::uint64_t from, std::uint64_t to,
-               TBuffer& buf, TChunkRead& r) {
-  r = {};
-  const std::uint64_t size = file.Size();
-  // From the byte before the range: a line starts at from + i where byte from + i - 1 is a LF.
-  const std::uint64_t at = from > 0 ? from - 1 : 0;
-  const auto want = static_cast<std::size_t>(to - at);
-  char* p = buf.Reserve(want, false);
-  std::size_t have = ReadFully(file, p, want, at, r);
-  std::size_t skip = 0;
-  if (from > 0) {
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', std::min(have, want - 1)));
-    if (lf == nullptr) // no line starts in the range, or a failure hides whether one does
-      return;
-    skip = static_cast<std::size_t>(lf - p) + 1;
-  }
-  r.HasLines = true;
-  r.Start = at + skip;
-  // The last line runs on to its LF or to the file's end, read in steps twice as long each time.
-  std::size_t step = 4096;
-  while (!r.Failed && have > 0 && p[have - 1] != '\n' && at + have < size) {
-    const auto more = static_cast<std::size_t>(std::min<std::uint64_t>(step, size - (at + have)));
-    p = buf.Reserve(have + more, true);
-    const std::size_t got = ReadFully(file, p + have, more, at + have, r);
-    if (const auto* lf = static_cast<const char*>(std::memchr(p + have, '\n', got))) {
-      have = static_cast<std::size_t>(lf - p) + 1;
-      r.Failed = false; // a failure beyond the LF is the next chunk's
-      r.Error = 0;
-      break;
-    }
-    have += got;
-    step *= 2;
-  }
-  std::string_view bytes(p + skip, have - std::min(have, skip));
-  if (r.Failed) // the lines that ended before the failure
-    bytes = bytes.substr(0, bytes.rfind('\n') + 1);
-  r.Bytes = bytes;
-}
-
-// Calls f(line, at) for every line of bytes, as the file holds it without its LF and at its
-// offset in them, up to a line that starts with 0x1A, which marks the end of the file; returns
-// the number of lines handed on, endMark telling whether the mark stopped them.
-template <class F> std::size_t ForEachLine(std::string_view bytes, bool& endMark, F&& f) {
-  std::size_t count = 0;
-  std::size_t at = 0;
-  endMark = false;
-  while (at < bytes.size()) {
-    const auto* lf =
-        static_cast<const char*>(std::memchr(bytes.data() + at, '\n', bytes.size() - at));
-    const std::size_t end =
-        lf != nullptr ? static_cast<std::size_t>(lf - bytes.data()) : bytes.size();
-    if (bytes[at] == '\x1A' && end > at) {
-      endMark = true;
-      break;
-    }
-    f(bytes.substr(at, end - at), at);
-    ++count;
-    at = end + 1;
-  }
-  return count;
-}
-
-// The line as the rules take it: without the CR of a CR LF line end, and with any other CR
-// dropped, the bytes kept then going to room (room for the line), which moves past them.
-std::string_view LineText(std::string_view raw, char*& room) {
-  if (!raw.empty() && raw.back() == '\r')
-    raw.remove_suffix(1);
-  if (std::memchr(raw.data(), '\r', raw.size()) == nullptr)
-    return raw;
-  char* const from = room;
-  for (const char ch : raw)
-    if (ch != '\r')
-      *room++ = ch;
-  return {from, static_cast<std::size_t>(room - from)};
-}
-
-// A read that ended early: where it stopped and why.
-void StopAt(TReadOutcome& outcome, std::int64_t lines, std::uint64_t offset, int error) {
-  outcome.Result = TReadResult::Incomplete;
-  outcome.Kind = TReadErrorKind::ReadError;
-  outcome.Line = lines + 1;
-  outcome.ByteOffset = static_cast<std::int64_t>(offset);
-  outcome.SystemError = error;
-}
-
-// After the last chunk: a file that grew while it was read did not end where the read did.
-void CheckEnd(const ReadMemory::TReadFile& file, TReadOutcome& outcome, std::int64_t lines) {
-  char byte = 0;
-  int error = 0;
-  const std::ptrdiff_t got = file.ReadAt(&byte, 1, file.Size(), error);
-  if (got != 0)
-    StopAt(outcome, lines, file.Size(), got < 0 ? error : 0);
-}
-
-// The fewest bytes of the file that add a record of each kind (index the kind code; the order
-// list at 0), LF included: "pt 0 0", "0 0 0 0", "ci 0 0 0", "ci" with seven numbers and a blank
-// (the blank makes the eighth token, empty), "ch 0 0 0 0 ", "pt 0 0 0 0 ", "msg" and a text line
-// for a dimension, "BL 0 0 ", "sl" with four, six and eight numbers, the other solids with eight.
-// No file holds more records than its bytes allow at this rate.
-constexpr std::array<std::int64_t, 16> kDensestBytes = {7, 8,  9,  16, 12, 7,  12, 16,
-                                                        8, 11, 15, 18, 18, 18, 18, 18};
-
-// Room in the array for need records, reserved once for the whole file as far as the share read
-// so far tells (scale), and never for more than the rest bytes of the file can add to count:
-// growing by copies would cost time and, while both copies live, memory. Beyond that the array
-// grows by the block rule, geometrically.
-template <class T>
-void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, double scale,
-                std::uint64_t rest, std::int64_t densest) {
-  if (need <= static_cast<std::int64_t>(array.capacity()))
-    return;
-  const std::int64_t most = count + static_cast<std::int64_t>(rest) / densest + 1;
-  const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
-  // Whole blocks, as the block rule sizes the array, and the block the next record opens.
-  const std::int64_t blocks = (std::max(need, std::min(whole, most)) + 999) / 1000 + 1;
-  try {
-    array.reserve(static_cast<std::size_t>(blocks * 1000));
-  } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
-  } catch (const std::length_error&) {
-  }
-}
-
-double RestScale(std::uint64_t through, std::uint64_t total) {
-  return through > 0 && total > through
-             ? 1.05 * static_cast<double>(total) / static_cast<double>(through)
-             : 1.0;
-}
-
-// Room for what the bytes from from add (add, by kind, the order list at 0) and, when it is not
-// there, for the whole file at the rate of the through bytes read so far; never for more than the
-// bytes from from on can hold.
-void ReserveAhead(const std::array<std::int64_t, 16>& add, std::uint64_t from,
-                  std::uint64_t through, std::uint64_t total) {
-  const double scale = RestScale(through, total);
-  const std::uint64_t rest = total > from ? total - from : 0;
-  ReserveFor(EntList, EntCount, EntCount + add[0], scale, rest, kDensestBytes[0]);
-  ForEachKind([&](auto kind, auto& array, std::int32_t count) {
-    ReserveFor(array, count, count + add[static_cast<std::size_t>(kind())], scale, rest,
-               kDensestBytes[static_cast<std::size_t>(kind())]);
-  });
-}
-
-// Room for as many records as the next bytes hold at the rate of those read so far.
-void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next) {
-  const double share = static_cast<double>(next) / static_cast<double>(through);
-  std::array<std::int64_t, 16> add{};
-  const auto more = [share](std::int32_t count) -> std::int64_t {
-    return count > 0 ? static_cast<std::int64_t>(static_cast<double>(count) * share) + 1 : 0;
-  };
-  add[0] = more(EntCount);
-  ForEachKind([&](auto kind, auto&, std::int32_t count) {
-    add[static_cast<std::size_t>(kind())] = more(count);
-  });
-  ReserveAhead(add, through, through, total);
-}
-
-} // namespace
-
-namespace {
 
 // Hands every line of bytes, which start at start in the file, to sink up to a 0x1A line; before
 // lines were handed on before them. Returns the lines handed on, endMark telling whether the mark
@@ -352,36 +137,6 @@ std::size_t ApplyInTurn(TChunk& c, std::int64_t before, TReadOutcome& outcome) {
 
 } // namespace
 
-// How far the workers back an array with memory ahead of the calling thread: the records of a few
-// chunks at the rate of the last, and at least one large page, in pieces large enough to be worth
-// a worker's call.
-constexpr std::int64_t kPrefaultChunks = 8;
-constexpr std::size_t kPrefaultLeadBytes = 2 << 20;
-constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
-
-// How far one array is backed: from its start up to Done records, while its storage is at Base.
-struct TPrefaultMark {
-  const void* Base = nullptr;
-  std::size_t Done = 0;
-};
-
-template <class T>
-void PrefaultAhead(std::vector<std::pair<void*, std::size_t>>& requests, std::vector<T>& array,
-                   std::int32_t count, std::int64_t added, TPrefaultMark& mark) {
-  if (mark.Base != array.data()) // moved: what it holds up to its length has been written
-    mark = {array.data(), array.size()};
-  mark.Done = std::max(mark.Done, array.size());
-  if (added <= 0)
-    return;
-  const std::size_t lead =
-      std::max(static_cast<std::size_t>(kPrefaultChunks * added), kPrefaultLeadBytes / sizeof(T));
-  const std::size_t want = std::min(array.capacity(), static_cast<std::size_t>(count) + lead);
-  if (want <= mark.Done || (want - mark.Done) * sizeof(T) < kPrefaultMinBytes)
-    return;
-  requests.emplace_back(array.data() + mark.Done, (want - mark.Done) * sizeof(T));
-  mark.Done = want;
-}
-
 // How the threads of a read share its chunks. RunInOrder calls work(k) on any thread, at most
 // `window` chunks beyond the earliest done(k) still to come, and done(k) on the calling thread
 // alone, in the order of k, once work(k) has returned. Chunk k lives in slot k % window: its
@@ -417,7 +172,7 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
   // them are what the read waits for once there are threads enough: a page fault costs more than
   // the bytes it brings take to move.
   const bool prefault = ReadMemory::CanPrefault();
-  std::array<TPrefaultMark, 16> marks{}; // the order list at 0, then the arrays by kind
+  TPrefaults prefaults;
   const auto work = [&](std::int32_t k) {
     TChunk& c = slot(k);
     for (const auto& [data, length] : c.Prefaults)
@@ -457,12 +212,8 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
       }
       lines += static_cast<std::int64_t>(c.LineCount);
       next = end;
-      if (prefault) {
-        PrefaultAhead(c.Prefaults, EntList, EntCount, add[0], marks[0]);
-        ForEachKind([&](auto kind, auto& array, std::int32_t n) {
-          PrefaultAhead(c.Prefaults, array, n, add[kind()], marks[kind()]);
-        });
-      }
+      if (prefault)
+        prefaults.Plan(c.Prefaults, add);
     }
     if (c.Read.Failed && !c.EndMark)
       StopAt(outcome, lines, next, c.Read.Error);
