@@ -49,6 +49,20 @@ fail() {
   failures=$((failures + 1))
 }
 
+# checked CHECK CASE ARGS...: CHECK CASE ARGS..., which leaves what went wrong in problem; under
+# Wine, once more when it failed. Wine now and then ends a program's start with status 1 (seen
+# once in CI, on a case that passed every other run); a fault of the program fails both runs.
+checked() {
+  local case=$2
+  problem=''
+  if "$@"; then echo "ok ($case)"; return; fi
+  if [[ $program == *.exe ]]; then
+    local first=$problem
+    if "$@"; then echo "ok ($case, on a second run; the first: $first)"; return; fi
+  fi
+  fail "$case" "$problem"
+}
+
 # run FOLDER ARGS...: the program copied into FOLDER runs there with ARGS; leaves status, out, err
 run_in() {
   local folder=$1
@@ -60,17 +74,17 @@ run_in() {
 }
 
 # converts CASE EXPECTED ARGS...: exit 0, nothing printed, the file equals EXPECTED
-converts() {
-  local case=$1 expected=$2 folder="$work/ピモロ 点マーカ/$1"
+converts() { checked converts_once "$@"; }
+converts_once() {
+  local expected=$2 folder="$work/ピモロ 点マーカ/$1"
   shift 2
   mkdir -p "$folder"
   cp "$input" "$folder/JWC_TEMP.TXT"
   run_in "$work/bin" "$@" --file "$(path_arg "$folder/JWC_TEMP.TXT")"
-  ((status == 0)) || { fail "$case" "exit status $status: $(cat "$work/err")"; return; }
-  [[ ! -s $work/err && ! -s $work/out ]] || { fail "$case" "printed: $(cat "$work/out" "$work/err")"; return; }
+  ((status == 0)) || { problem="exit status $status: $(cat "$work/err")"; return 1; }
+  [[ ! -s $work/err && ! -s $work/out ]] || { problem="printed: $(cat "$work/out" "$work/err")"; return 1; }
   cmp -s "$expected" "$folder/JWC_TEMP.TXT" ||
-    { fail "$case" "the file differs from ${expected#"$root/"}"; return; }
-  echo "ok ($case)"
+    { problem="the file differs from ${expected#"$root/"}"; return 1; }
 }
 
 # The dialog's own cases: Enter on the defaults, "×" with 2.5, "□" (three to the right, one back).
@@ -119,19 +133,19 @@ fi
 
 # refuses CASE STATUS MESSAGE ARGS...: the exit status, exactly one line on standard error, nothing
 # on standard output, and the exchange file as it was
-refuses() {
-  local case=$1 want_status=$2 message=$3 folder="$work/refused"
+refuses() { checked refuses_once "$@"; }
+refuses_once() {
+  local want_status=$2 message=$3 folder="$work/refused"
   shift 3
   mkdir -p "$folder"
   cp "$input" "$folder/JWC_TEMP.TXT"
   run_in "$folder" "$@"
   local err
   err=$(cat "$work/err")
-  ((status == want_status)) || { fail "$case" "exit status $status, not $want_status"; return; }
-  [[ $err == "$message" ]] || { fail "$case" "said \"$err\", not \"$message\""; return; }
-  [[ ! -s $work/out ]] || { fail "$case" "printed on standard output"; return; }
-  cmp -s "$input" "$folder/JWC_TEMP.TXT" || { fail "$case" "changed the file"; return; }
-  echo "ok ($case)"
+  ((status == want_status)) || { problem="exit status $status, not $want_status: $err"; return 1; }
+  [[ $err == "$message" ]] || { problem="said \"$err\", not \"$message\""; return 1; }
+  [[ ! -s $work/out ]] || { problem="printed on standard output"; return 1; }
+  cmp -s "$input" "$folder/JWC_TEMP.TXT" || { problem="changed the file"; return 1; }
 }
 
 refuses "unknown shape" 2 'pimoro: unknown shape "8": give 1 to 7 or one of ＊ ○ ・ ＋ □ △ ×' \
