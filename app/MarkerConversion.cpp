@@ -24,8 +24,16 @@ void Show(TStatusControl* status, std::string_view caption) {
   status->EndOfPhase();
 }
 
-// Entries worth a thread of the conversion of their own.
+// Entries worth a thread of the conversion of their own, and the most threads it is worth: its
+// loops only copy, and more threads wait on memory and on the system's page faults (at 5,000,000
+// entities 0.055 s on four, 0.063 on six and 0.085 on eight or fifteen).
 constexpr std::int64_t kEntriesPerThread = 250000;
+constexpr std::int32_t kMostThreads = 4;
+
+std::int32_t ConversionThreads(std::int64_t entries) {
+  return std::min(ThreadCountFor(entries, kEntriesPerThread), kMostThreads);
+}
+
 // Entries of one piece of the conversion's loops.
 constexpr std::int32_t kPieceEntries = 1 << 16;
 
@@ -126,15 +134,14 @@ TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* s
 }
 
 void RescaleMarkers(std::int32_t markKind, double scale) {
-  InPieces(ThreadCountFor(MarkerCount, kEntriesPerThread), MarkerCount,
-           [&](std::int32_t begin, std::int32_t end) {
-             for (std::int32_t i = begin; i < end; ++i) {
-               TJwwEntMarker& m = Markers[static_cast<std::size_t>(i)];
-               m.Scale = scale;
-               m.Angle = 0.0;
-               m.MarkKind = markKind;
-             }
-           });
+  InPieces(ConversionThreads(MarkerCount), MarkerCount, [&](std::int32_t begin, std::int32_t end) {
+    for (std::int32_t i = begin; i < end; ++i) {
+      TJwwEntMarker& m = Markers[static_cast<std::size_t>(i)];
+      m.Scale = scale;
+      m.Angle = 0.0;
+      m.MarkKind = markKind;
+    }
+  });
 }
 
 void PointsToMarkers(std::int32_t markKind, double scale) {
@@ -142,8 +149,7 @@ void PointsToMarkers(std::int32_t markKind, double scale) {
   if (points > 0) {
     // Each array new and whole at once, filled side by side: growing them by the block rule
     // would cost a copy of each. One at a time, so that few old copies live beside the new.
-    const std::int32_t threads =
-        ThreadCountFor(std::int64_t{oldEntCount} + points, kEntriesPerThread);
+    const std::int32_t threads = ConversionThreads(std::int64_t{oldEntCount} + points);
     {
       std::vector<TJwwEntMarker> markers =
           Backed<TJwwEntMarker>(BlockLength(oldMarkers + points), threads);
