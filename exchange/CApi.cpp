@@ -282,6 +282,18 @@ int32_t CopyOut(std::string_view text, char* out, std::size_t capacity, std::siz
   return JWW_OK;
 }
 
+// The bytes in, converted by convert, into out; refused says what convert could not take.
+template <class F>
+int32_t ConvertText(const char* in, size_t inSize, const F& convert, const char* refused, char* out,
+                    size_t capacity, size_t* size) {
+  if (in == nullptr && inSize > 0)
+    return BadArgument(nullptr, "null bytes");
+  return Guarded(nullptr, [&]() -> int32_t {
+    const auto text = convert(inSize > 0 ? std::string_view(in, inSize) : "");
+    return text ? CopyOut(*text, out, capacity, size) : BadArgument(nullptr, refused);
+  });
+}
+
 } // namespace
 
 extern "C" {
@@ -579,24 +591,16 @@ int32_t jww_exchange_file_beside_program(char* out, size_t capacity, size_t* siz
 
 int32_t jww_sjis_to_utf8(const char* sjis, size_t sjisSize, char* out, size_t capacity,
                          size_t* size) {
-  if (sjis == nullptr && sjisSize > 0)
-    return BadArgument(nullptr, "null bytes");
-  return Guarded(nullptr, [&]() -> int32_t {
-    const auto text = SjisToUtf8(sjisSize > 0 ? std::string_view(sjis, sjisSize) : "");
-    return text ? CopyOut(*text, out, capacity, size)
-                : BadArgument(nullptr, "the bytes are not Shift_JIS");
-  });
+  return ConvertText(
+      sjis, sjisSize, [](std::string_view text) { return SjisToUtf8(text); },
+      "the bytes are not Shift_JIS", out, capacity, size);
 }
 
 int32_t jww_utf8_to_sjis(const char* utf8, size_t utf8Size, char* out, size_t capacity,
                          size_t* size) {
-  if (utf8 == nullptr && utf8Size > 0)
-    return BadArgument(nullptr, "null bytes");
-  return Guarded(nullptr, [&]() -> int32_t {
-    const auto text = Utf8ToSjis(utf8Size > 0 ? std::string_view(utf8, utf8Size) : "");
-    return text ? CopyOut(*text, out, capacity, size)
-                : BadArgument(nullptr, "the text is not UTF-8 or has a character Shift_JIS lacks");
-  });
+  return ConvertText(
+      utf8, utf8Size, [](std::string_view text) { return Utf8ToSjis(text); },
+      "the text is not UTF-8 or has a character Shift_JIS lacks", out, capacity, size);
 }
 
 } // extern "C"

@@ -5,9 +5,9 @@
 #include "ReadTarget.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 namespace JwwGaibu {
@@ -63,42 +63,43 @@ std::int32_t Before(const TChunkModel& c, TStateField f, std::int32_t kind) {
   return c.Knows(f) ? c.Bound[f][k] : c.Count[k];
 }
 
-// The stamp fields in which the start state differs from the chunk's guess, and the mending of
-// a stamp made while they were not set.
+// The fields of a record's stamp, by the state field each takes.
+constexpr std::pair<TStateField, std::int32_t TJwwEntAttr::*> kStampOf[] = {
+    {kStateHhpNo, &TJwwEntAttr::HhpNo},       {kStateLayerGroup, &TJwwEntAttr::LayerGroup},
+    {kStateLayer, &TJwwEntAttr::Layer},       {kStateLineColor, &TJwwEntAttr::Color},
+    {kStateLineType, &TJwwEntAttr::LineType}, {kStateLineWidth, &TJwwEntAttr::LineWidth},
+    {kStateZFlags, &TJwwEntAttr::ZFlags}};
+
+// The stamp of the start state, the model's, and the fields in which it differs from the stamp
+// of the chunk's guess; a stamp made while such a field was not set is mended from it. The z
+// flags start at none in a chunk and add to the start's.
 class TStartStamp {
 public:
   explicit TStartStamp(const TChunkModel& c) {
+    StampAttr(Start_);
     const TChunkStart& g = c.Guess;
-    Differ(kStateHhpNo, CurHhpNo != g.HhpNo);
-    Differ(kStateLayerGroup, CurLayerGroup != g.LayerGroup);
-    Differ(kStateLayer, CurLayer != g.Layer);
-    Differ(kStateLineColor, CurLineColor != g.LineColor);
-    Differ(kStateLineType, CurLineType != g.LineType);
-    Differ(kStateLineWidth, CurLineWidth != g.LineWidth);
-    Differ(kStateZFlags, CurZFlags != 0);
+    const TJwwEntAttr guess{g.HhpNo,    g.LayerGroup, g.Layer, g.LineColor,
+                            g.LineType, g.LineWidth,  0};
+    for (const auto& [f, field] : kStampOf)
+      Fields_ |= Start_.*field != guess.*field ? 1u << f : 0;
   }
   std::uint32_t Fields() const { return Fields_; }
+  // Sets field of rec, made before f was set, as the start state has it.
+  void Mend(TJwwEntAttr& rec, TStateField f, std::int32_t TJwwEntAttr::*field) const {
+    if (f == kStateZFlags)
+      rec.*field |= Start_.*field;
+    else
+      rec.*field = Start_.*field;
+  }
   // Mends the fields of rec that were not set when it was stamped; the colour when color.
   void Mend(TJwwEntAttr& rec, std::uint32_t unknown, bool color) const {
-    const std::uint32_t f = unknown & Fields_;
-    if (f >> kStateHhpNo & 1)
-      rec.HhpNo = CurHhpNo;
-    if (f >> kStateLayerGroup & 1)
-      rec.LayerGroup = CurLayerGroup;
-    if (f >> kStateLayer & 1)
-      rec.Layer = CurLayer;
-    if (color && (f >> kStateLineColor & 1))
-      rec.Color = CurLineColor;
-    if (f >> kStateLineType & 1)
-      rec.LineType = CurLineType;
-    if (f >> kStateLineWidth & 1)
-      rec.LineWidth = CurLineWidth;
-    if (f >> kStateZFlags & 1)
-      rec.ZFlags |= CurZFlags;
+    for (const auto& [f, field] : kStampOf)
+      if ((unknown & Fields_) >> f & 1 && (color || f != kStateLineColor))
+        Mend(rec, f, field);
   }
 
 private:
-  void Differ(TStateField f, bool differs) { Fields_ |= differs ? 1u << f : 0; }
+  TJwwEntAttr Start_;
   std::uint32_t Fields_ = 0;
 };
 
@@ -106,13 +107,12 @@ private:
 template <class T, class F>
 void MendStamps(const TChunkModel& c, std::int32_t kind, std::vector<T>& array,
                 const TStartStamp& start, F&& stampOf, bool color) {
-  for (std::uint32_t mask = start.Fields(); mask != 0; mask &= mask - 1) {
-    const auto f = static_cast<TStateField>(std::countr_zero(mask));
-    if (f == kStateLineColor && !color)
+  for (const auto& [f, field] : kStampOf) {
+    if ((start.Fields() >> f & 1) == 0 || (f == kStateLineColor && !color))
       continue;
     const std::int32_t n = Before(c, f, kind);
     for (std::int32_t i = 0; i < n; ++i)
-      start.Mend(stampOf(array[static_cast<std::size_t>(i)]), 1u << f, color);
+      start.Mend(stampOf(array[static_cast<std::size_t>(i)]), f, field);
   }
 }
 
