@@ -1,6 +1,19 @@
 # Shared by the scripts: package installs and small helpers.
 
-step() { printf '\n== %s\n' "$*"; }
+# Each step's heading, with the seconds the one before it took.
+step_started=
+step() {
+  [[ -z $step_started ]] || printf '(%s s)\n' "$((SECONDS - step_started))"
+  step_started=$SECONDS
+  printf '\n== %s\n' "$*"
+}
+
+# Whether this machine runs 32-bit x86 programs (Wine's 32-bit loader is one); some virtual
+# machines run none, whatever the kernel was built with.
+runs_32bit_programs() {
+  local loader=/usr/lib/wine/wine
+  [[ -x $loader ]] && "$loader" --version >/dev/null 2>&1
+}
 
 jobs_count() { nproc 2>/dev/null || echo 2; }
 
