@@ -6,7 +6,6 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
-using System.Runtime.ConstrainedExecution;
 using System.Runtime.InteropServices;
 using System.Text;
 
@@ -756,8 +755,8 @@ namespace JwwGaibu
         {
             var h = new DrawingHandle();
             int status = 0;
-            // no exception can come between the handle made and the handle kept
-            System.Runtime.CompilerServices.RuntimeHelpers.PrepareConstrainedRegions();
+            // a finally block runs to its end, so no thread abort comes between the handle made
+            // and the handle kept
             try {
             } finally {
                 IntPtr d;
@@ -769,7 +768,6 @@ namespace JwwGaibu
             return h;
         }
 
-        [ReliabilityContract(Consistency.WillNotCorruptState, Cer.Success)]
         protected override bool ReleaseHandle()
         {
             return Native.Destroy(handle) == 0;
