@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the NuGet package: its files and .nuspec, the machine of each native library, and its
 # managed assembly in a Mono program that finds the Linux library in runtimes/linux-x64/native/,
-# both where a restore extracts the package and where a build copies its assets beside the
+# both where NuGet's client installs the package and where a build copies its assets beside the
 # program.
 # Usage: nuget.sh PACKAGE.nupkg
 set -euo pipefail
@@ -24,13 +24,16 @@ runtimes/win-x86/native/jwwgaibu.dll"
 got=$(unzip -Z1 "$package" | LC_ALL=C sort)
 [[ $got == "$want" ]] || fail "the package holds: $got"
 
-# a restore's layout: the lower-case id and the version
-pkg=$work/packages/jwwgaibu/$version
-mkdir -p "$pkg"
-unzip -q "$package" -d "$pkg"
-grep -q "<id>JwwGaibu</id>" "$pkg/JwwGaibu.nuspec" || fail "no id in the .nuspec"
-grep -q "<version>$version</version>" "$pkg/JwwGaibu.nuspec" || fail "the .nuspec is not of $version"
-grep -q 'Target="/JwwGaibu.nuspec"' "$pkg/_rels/.rels" || fail "the relationships miss the .nuspec"
+# installed by Debian's NuGet client from a folder as its feed, offline, with a home of its own
+mkdir "$work/feed" "$work/home"
+cp "$package" "$work/feed/"
+HOME=$work/home XDG_CONFIG_HOME=$work/home/.config timeout 60 nuget install JwwGaibu \
+  -Version "$version" -Source "$work/feed" -OutputDirectory "$work/packages" -NonInteractive \
+  >"$work/nuget.log" 2>&1 || fail "nuget install: $(cat "$work/nuget.log")"
+pkg=$work/packages/JwwGaibu.$version
+unzip -p "$package" JwwGaibu.nuspec >"$work/nuspec"
+grep -q "<id>JwwGaibu</id>" "$work/nuspec" || fail "no id in the .nuspec"
+grep -q "<version>$version</version>" "$work/nuspec" || fail "the .nuspec is not of $version"
 for row in "linux-x64/native/libjwwgaibu.so.1:ELF 64-bit LSB shared object, x86-64" \
   "win-x64/native/jwwgaibu.dll:PE32+ executable (DLL) (console) x86-64" \
   "win-x86/native/jwwgaibu.dll:PE32 executable (DLL) (console) Intel 80386"; do
