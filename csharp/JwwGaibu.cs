@@ -1,7 +1,8 @@
-// The CAD program's exchange file from C#: the C API of the jwwgaibu shared library and a thin
-// wrapper over it. One file for Linux (libjwwgaibu.so.1) and Windows (jwwgaibu.dll), Mono or .NET.
-// The library is loaded from JWWGAIBU_LIBRARY when set, else from beside this assembly, else from
-// the system's library path.
+// The CAD program's exchange file from C#: the records of the jwwgaibu shared library's C API and
+// a drawing over them. One file for Linux (libjwwgaibu.so.1) and Windows (jwwgaibu.dll), Mono or
+// .NET. The library is loaded from JWWGAIBU_LIBRARY when set, else from beside this assembly or
+// from the runtimes/<rid>/native/ folder of its package (win-x64, win-x86 or linux-x64, by the
+// running process), else from the system's library path.
 using System;
 using System.Collections.Generic;
 using System.IO;
@@ -10,12 +11,11 @@ using System.Text;
 
 namespace JwwGaibu
 {
-    // Entity kinds, as the order list stores them.
-    public static class Kind
+    // Entity kinds, as the order list stores them; None is an entity taken out.
+    public enum Kind
     {
-        public const int None = 0, Line = 1, Circle = 2, Arc = 3, Text = 4, Point = 5, Marker = 6,
-            Dim = 7, Block = 8, Solid2 = 9, Solid3 = 10, Solid4 = 11, Sc = 12, Se = 13, So = 14,
-            Sg = 15;
+        None = 0, Line = 1, Circle = 2, Arc = 3, Text = 4, Point = 5, Marker = 6, Dim = 7,
+        Block = 8, Solid2 = 9, Solid3 = 10, Solid4 = 11, Sc = 12, Se = 13, So = 14, Sg = 15
     }
 
     // What a failed call answered.
@@ -25,12 +25,18 @@ namespace JwwGaibu
         WriteFailed = 6, BadArgument = 7
     }
 
+    // The two name tables: 16 layer groups, and 256 layers (index group * 16 + layer).
+    public enum NameTable
+    {
+        LayerGroup = 0, Layer = 1
+    }
+
     // Bytes of the file (Shift_JIS) held by the library: valid until the drawing next changes.
     [StructLayout(LayoutKind.Sequential)]
     public struct JwwBytes
     {
-        public IntPtr Data;
-        public int Size;
+        public IntPtr Data { get; set; }
+        public int Size { get; set; }
 
         public byte[] ToArray()
         {
@@ -41,22 +47,19 @@ namespace JwwGaibu
         }
     }
 
-    [StructLayout(LayoutKind.Sequential)]
-    public struct JwwError
-    {
-        public int Kind;
-        public long Line;
-        public long ByteOffset;
-        public int SystemError;
-        public IntPtr Message;
-    }
-
     // The overrides of the writer; Keep keeps each entity's own value.
     [StructLayout(LayoutKind.Sequential)]
     public struct Overrides
     {
         public const int Keep = -1;
-        public int LayerGroup, Layer, LineColor, LineType, LineWidth, TextColor, TextCc, RgbColor;
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int LineColor { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int TextColor { get; set; }
+        public int TextCc { get; set; }
+        public int RgbColor { get; set; }
 
         public static Overrides KeepAll()
         {
@@ -65,162 +68,366 @@ namespace JwwGaibu
         }
     }
 
-    // The records, field for field as jwwgaibu_c.h declares them.
+    // The records, property for property as jwwgaibu_c.h declares their fields, in that order:
+    // the marshaller lays out the properties' fields as they are declared.
     [StructLayout(LayoutKind.Sequential)]
     public struct Line
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int PlGroup;
-        public double X1, Y1, X2, Y2;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int PlGroup { get; set; }
+        public double X1 { get; set; }
+        public double Y1 { get; set; }
+        public double X2 { get; set; }
+        public double Y2 { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Circle
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public double Cx, Cy, R;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public double Cx { get; set; }
+        public double Cy { get; set; }
+        public double R { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Arc
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public double Cx, Cy, R, StartAngle, EndAngle, Flatness, Tilt;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public double Cx { get; set; }
+        public double Cy { get; set; }
+        public double R { get; set; }
+        public double StartAngle { get; set; }
+        public double EndAngle { get; set; }
+        public double Flatness { get; set; }
+        public double Tilt { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Text
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int TextType, TextCc, TextKind;
-        public double TextWidth, TextHeight, TextSpacing, X, Y, Dx, Dy;
-        public JwwBytes FontName, TextBytes;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int TextType { get; set; }
+        public int TextCc { get; set; }
+        public int TextKind { get; set; }
+        public double TextWidth { get; set; }
+        public double TextHeight { get; set; }
+        public double TextSpacing { get; set; }
+        public double X { get; set; }
+        public double Y { get; set; }
+        public double Dx { get; set; }
+        public double Dy { get; set; }
+        public JwwBytes FontName { get; set; }
+        public JwwBytes TextBytes { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Point
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public double X, Y;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public double X { get; set; }
+        public double Y { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Marker
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public double X, Y, Scale, Angle;
-        public int MarkKind;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public double X { get; set; }
+        public double Y { get; set; }
+        public double Scale { get; set; }
+        public double Angle { get; set; }
+        public int MarkKind { get; set; }
     }
 
     // A dimension: its layer is its own; the line's and the text's other attributes are written.
     [StructLayout(LayoutKind.Sequential)]
     public struct Dim
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public Line DimLine;
-        public Text DimText;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public Line DimLine { get; set; }
+        public Text DimText { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Block
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public double X, Y;
-        public JwwBytes BlockName;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public double X { get; set; }
+        public double Y { get; set; }
+        public JwwBytes BlockName { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Solid2
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int RgbColor;
-        public double X1, Y1, X2, Y2;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int RgbColor { get; set; }
+        public double X1 { get; set; }
+        public double Y1 { get; set; }
+        public double X2 { get; set; }
+        public double Y2 { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Solid3
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int RgbColor;
-        public double X1, Y1, X2, Y2, X3, Y3;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int RgbColor { get; set; }
+        public double X1 { get; set; }
+        public double Y1 { get; set; }
+        public double X2 { get; set; }
+        public double Y2 { get; set; }
+        public double X3 { get; set; }
+        public double Y3 { get; set; }
     }
 
     [StructLayout(LayoutKind.Sequential)]
     public struct Solid4
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int RgbColor;
-        public double X1, Y1, X2, Y2, X3, Y3, X4, Y4;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int RgbColor { get; set; }
+        public double X1 { get; set; }
+        public double Y1 { get; set; }
+        public double X2 { get; set; }
+        public double Y2 { get; set; }
+        public double X3 { get; set; }
+        public double Y3 { get; set; }
+        public double X4 { get; set; }
+        public double Y4 { get; set; }
     }
 
-    // The kinds "sc" and "se".
+    // The kinds Sc and Se.
     [StructLayout(LayoutKind.Sequential)]
     public struct Sc
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int RgbColor;
-        public double V1, V2, V3, V4, V5, V6, V7;
-        public int Code;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int RgbColor { get; set; }
+        public double V1 { get; set; }
+        public double V2 { get; set; }
+        public double V3 { get; set; }
+        public double V4 { get; set; }
+        public double V5 { get; set; }
+        public double V6 { get; set; }
+        public double V7 { get; set; }
+        public int Code { get; set; }
     }
 
-    // The kinds "so" and "sg".
+    // The kinds So and Sg.
     [StructLayout(LayoutKind.Sequential)]
     public struct So
     {
-        public int HhpNo, LayerGroup, Layer, Color, LineType, LineWidth, ZFlags;
-        public int RgbColor;
-        public double V1, V2, V3, V4, V5, V6, V7, V8;
+        public int HhpNo { get; set; }
+        public int LayerGroup { get; set; }
+        public int Layer { get; set; }
+        public int Color { get; set; }
+        public int LineType { get; set; }
+        public int LineWidth { get; set; }
+        public int ZFlags { get; set; }
+        public int RgbColor { get; set; }
+        public double V1 { get; set; }
+        public double V2 { get; set; }
+        public double V3 { get; set; }
+        public double V4 { get; set; }
+        public double V5 { get; set; }
+        public double V6 { get; set; }
+        public double V7 { get; set; }
+        public double V8 { get; set; }
     }
 
+    // The size and colour of a text kind 1..10.
     [StructLayout(LayoutKind.Sequential)]
     public struct TextPreset
     {
-        public double Width, Height, Spacing;
-        public int Color;
+        public double Width { get; set; }
+        public double Height { get; set; }
+        public double Spacing { get; set; }
+        public int Color { get; set; }
     }
 
+    // A numbered point ("hp"), index 1..99.
     [StructLayout(LayoutKind.Sequential)]
     public struct Hp
     {
-        public int Used;
-        public double X, Y;
-        public int HpKind;
+        public int Used { get; set; }
+        public double X { get; set; }
+        public double Y { get; set; }
+        public int HpKind { get; set; }
     }
 
+    // The header values and the first attributes of the file, which the writer falls back on.
+    // Its arrays have the lengths the library's have; Drawing.Header refuses others.
     [StructLayout(LayoutKind.Sequential)]
     public struct Header
     {
-        public double HkValue;
-        public JwwBytes FileParam;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 16)] public double[] LayerGroupScales;
-        public double PaperWidth, PaperHeight;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 11)] public TextPreset[] TextPresets;
-        public int BzFlag;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 4)] public double[] HnValues;
-        public int InitLayerGroup, InitLayer, InitLineColor, InitLineType, InitLineWidth,
-            InitTextKind, InitTextColor;
-        public double InitTextWidth, InitTextHeight, InitTextSpacing;
-        public JwwBytes InitFontName;
-        public int HpCount;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 16)] public int[] LayerGroupValues;
-        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] public int[] LayerValues;
+        double hkValue;
+        JwwBytes fileParam;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 16)] double[] layerGroupScales;
+        double paperWidth, paperHeight;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 11)] TextPreset[] textPresets;
+        int bzFlag;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 4)] double[] hnValues;
+        int initLayerGroup, initLayer, initLineColor, initLineType, initLineWidth, initTextKind,
+            initTextColor;
+        double initTextWidth, initTextHeight, initTextSpacing;
+        JwwBytes initFontName;
+        int hpCount;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 16)] int[] layerGroupValues;
+        [MarshalAs(UnmanagedType.ByValArray, SizeConst = 256)] int[] layerValues;
+
+        public double HkValue { get => hkValue; set => hkValue = value; }
+        public JwwBytes FileParam { get => fileParam; set => fileParam = value; }
+        public double[] LayerGroupScales
+        {
+            get => layerGroupScales;
+            set => layerGroupScales = value;
+        }
+        public double PaperWidth { get => paperWidth; set => paperWidth = value; }
+        public double PaperHeight { get => paperHeight; set => paperHeight = value; }
+        // Index 1..10.
+        public TextPreset[] TextPresets { get => textPresets; set => textPresets = value; }
+        public int BzFlag { get => bzFlag; set => bzFlag = value; }
+        public double[] HnValues { get => hnValues; set => hnValues = value; }
+        public int InitLayerGroup { get => initLayerGroup; set => initLayerGroup = value; }
+        public int InitLayer { get => initLayer; set => initLayer = value; }
+        public int InitLineColor { get => initLineColor; set => initLineColor = value; }
+        public int InitLineType { get => initLineType; set => initLineType = value; }
+        public int InitLineWidth { get => initLineWidth; set => initLineWidth = value; }
+        public int InitTextKind { get => initTextKind; set => initTextKind = value; }
+        public int InitTextColor { get => initTextColor; set => initTextColor = value; }
+        public double InitTextWidth { get => initTextWidth; set => initTextWidth = value; }
+        public double InitTextHeight { get => initTextHeight; set => initTextHeight = value; }
+        public double InitTextSpacing { get => initTextSpacing; set => initTextSpacing = value; }
+        public JwwBytes InitFontName { get => initFontName; set => initFontName = value; }
+        public int HpCount { get => hpCount; set => hpCount = value; }
+        public int[] LayerGroupValues { get => layerGroupValues; set => layerGroupValues = value; }
+        // Index group * 16 + layer.
+        public int[] LayerValues { get => layerValues; set => layerValues = value; }
+
+        internal static Header Empty()
+        {
+            return new Header { layerGroupScales = new double[16],
+                textPresets = new TextPreset[11], hnValues = new double[4],
+                layerGroupValues = new int[16], layerValues = new int[256] };
+        }
+
+        // The marshaller would cut a longer array and fail on a null one with no name.
+        internal void CheckLengths()
+        {
+            CheckLength(layerGroupScales, 16, "LayerGroupScales");
+            CheckLength(textPresets, 11, "TextPresets");
+            CheckLength(hnValues, 4, "HnValues");
+            CheckLength(layerGroupValues, 16, "LayerGroupValues");
+            CheckLength(layerValues, 256, "LayerValues");
+        }
+
+        static void CheckLength(Array a, int length, string name)
+        {
+            if (a == null)
+                throw new ArgumentNullException("value", "Header." + name + " is null");
+            if (a.Length != length)
+                throw new ArgumentException("Header." + name + " holds " + a.Length +
+                                            " values instead of " + length, "value");
+        }
     }
 
-    // One entry of the order list.
+    // One entry of the order list: the kind and the index of its record.
     public struct EntRef
     {
-        public int Kind, Index;
+        public Kind Kind { get; private set; }
+        public int Index { get; private set; }
+
+        public EntRef(Kind kind, int index)
+        {
+            Kind = kind;
+            Index = index;
+        }
     }
 
-    // A failed call: the kind, the line and byte where reading stopped, the system's error.
-    public class JwwException : Exception
+    // A failed read or write: the kind, the line and byte where reading stopped, the system's
+    // error. Each kind has its class below; bad arguments are ArgumentExceptions and memory
+    // running out an OutOfMemoryException.
+    public class JwwException : IOException
     {
         public Status Kind { get; private set; }
         public long Line { get; private set; }
         public long ByteOffset { get; private set; }
         public int SystemError { get; private set; }
 
-        public JwwException(Status kind, long line, long byteOffset, int systemError, string message)
+        public JwwException(Status kind, long line, long byteOffset, int systemError,
+                            string message)
             : base(message)
         {
             Kind = kind;
@@ -230,15 +437,75 @@ namespace JwwGaibu
         }
     }
 
+    // Nothing (or a folder) at the path.
+    public class JwwMissingException : JwwException
+    {
+        public JwwMissingException(Status kind, long line, long byteOffset, int systemError,
+                                   string message)
+            : base(kind, line, byteOffset, systemError, message)
+        {
+        }
+    }
+
+    // Something at the path that is not a regular file.
+    public class JwwNotRegularException : JwwException
+    {
+        public JwwNotRegularException(Status kind, long line, long byteOffset, int systemError,
+                                      string message)
+            : base(kind, line, byteOffset, systemError, message)
+        {
+        }
+    }
+
+    // The system failed to read the file.
+    public class JwwReadException : JwwException
+    {
+        public JwwReadException(Status kind, long line, long byteOffset, int systemError,
+                                string message)
+            : base(kind, line, byteOffset, systemError, message)
+        {
+        }
+    }
+
+    // Reading stopped at a number beyond the range of a double.
+    public class JwwNumberTooLargeException : JwwException
+    {
+        public JwwNumberTooLargeException(Status kind, long line, long byteOffset, int systemError,
+                                          string message)
+            : base(kind, line, byteOffset, systemError, message)
+        {
+        }
+    }
+
+    // The file could not be written; nothing was left at its path.
+    public class JwwWriteException : JwwException
+    {
+        public JwwWriteException(Status kind, long line, long byteOffset, int systemError,
+                                 string message)
+            : base(kind, line, byteOffset, systemError, message)
+        {
+        }
+    }
+
+    [StructLayout(LayoutKind.Sequential)]
+    struct NativeError
+    {
+        public int Kind;
+        public long Line;
+        public long ByteOffset;
+        public int SystemError;
+        public IntPtr Message;
+    }
+
     // The functions of the C API, bound when the library is loaded.
-    public static class Native
+    static class Native
     {
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         public delegate int Handle(IntPtr d);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         public delegate int Create(out IntPtr d);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
-        public delegate int LastError(IntPtr d, out JwwError e);
+        public delegate int LastError(IntPtr d, out NativeError e);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         public delegate int ReadFile(IntPtr d, byte[] pathUtf8);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
@@ -307,12 +574,50 @@ namespace JwwGaibu
         static extern IntPtr LoadLibraryW(string path);
         [DllImport("kernel32", CharSet = CharSet.Ansi)]
         static extern IntPtr GetProcAddress(IntPtr module, string name);
-        [DllImport("libdl.so.2")]
-        static extern IntPtr dlopen(string path, int flags);
-        [DllImport("libdl.so.2")]
-        static extern IntPtr dlsym(IntPtr module, string name);
-        [DllImport("libdl.so.2")]
-        static extern IntPtr dlerror();
+
+        // dlopen lives in the runtime's own process under Mono, in libc from glibc 2.34 on and
+        // in libdl before it: the first of these that answers is taken.
+        static class DlInternal
+        {
+            [DllImport("__Internal")] public static extern IntPtr dlopen(string path, int flags);
+            [DllImport("__Internal")] public static extern IntPtr dlsym(IntPtr module, string name);
+        }
+
+        static class DlLibc
+        {
+            [DllImport("libc.so.6")] public static extern IntPtr dlopen(string path, int flags);
+            [DllImport("libc.so.6")] public static extern IntPtr dlsym(IntPtr module, string name);
+        }
+
+        static class DlLibdl
+        {
+            [DllImport("libdl.so.2")] public static extern IntPtr dlopen(string path, int flags);
+            [DllImport("libdl.so.2")] public static extern IntPtr dlsym(IntPtr module, string name);
+        }
+
+        static Func<string, int, IntPtr> dlopen;
+        static Func<IntPtr, string, IntPtr> dlsym;
+
+        static void FindDl()
+        {
+            var sources = new Func<bool>[] {
+                () => { DlInternal.dlsym(IntPtr.Zero, "dlopen");
+                        dlopen = DlInternal.dlopen; dlsym = DlInternal.dlsym; return true; },
+                () => { DlLibc.dlsym(IntPtr.Zero, "dlopen");
+                        dlopen = DlLibc.dlopen; dlsym = DlLibc.dlsym; return true; },
+                () => { DlLibdl.dlsym(IntPtr.Zero, "dlopen");
+                        dlopen = DlLibdl.dlopen; dlsym = DlLibdl.dlsym; return true; },
+            };
+            foreach (var source in sources) {
+                try {
+                    if (source())
+                        return;
+                } catch (DllNotFoundException) {
+                } catch (EntryPointNotFoundException) {
+                }
+            }
+            throw new DllNotFoundException("no dlopen in this process, libc.so.6 or libdl.so.2");
+        }
 
         static IntPtr Open(string path)
         {
@@ -327,20 +632,34 @@ namespace JwwGaibu
             return Marshal.GetDelegateForFunctionPointer(f, typeof(T)) as T;
         }
 
-        static Native()
+        // The library's file for this process: a 32-bit process cannot load the 64-bit one.
+        static List<string> Candidates()
         {
             string file = Windows ? "jwwgaibu.dll" : "libjwwgaibu.so.1";
             string given = Environment.GetEnvironmentVariable("JWWGAIBU_LIBRARY");
+            if (!string.IsNullOrEmpty(given))
+                return new List<string> { given };
+            string rid = (Windows ? "win-" : "linux-") + (IntPtr.Size == 8 ? "x64" : "x86");
+            string native = Path.Combine(Path.Combine("runtimes", rid), "native");
+            string beside = Path.GetDirectoryName(typeof(Native).Assembly.Location) ?? ".";
             var candidates = new List<string>();
-            if (!string.IsNullOrEmpty(given)) {
-                candidates.Add(given);
-            } else {
-                string beside = Path.Combine(
-                    Path.GetDirectoryName(typeof(Native).Assembly.Location) ?? ".", file);
-                if (File.Exists(beside))
-                    candidates.Add(beside);
-                candidates.Add(file);
+            // beside the assembly, in a build's output (runtimes/ copied beside it), and in the
+            // package itself, whose lib/<framework>/ holds the assembly
+            foreach (string folder in new[] { beside, Path.Combine(beside, native),
+                         Path.Combine(Path.Combine(Path.Combine(beside, ".."), ".."), native) }) {
+                string path = Path.GetFullPath(Path.Combine(folder, file));
+                if (File.Exists(path) && !candidates.Contains(path))
+                    candidates.Add(path);
             }
+            candidates.Add(file);
+            return candidates;
+        }
+
+        static Native()
+        {
+            if (!Windows)
+                FindDl();
+            List<string> candidates = Candidates();
             foreach (string candidate in candidates) {
                 Library = Open(candidate);
                 if (Library != IntPtr.Zero) {
@@ -377,6 +696,82 @@ namespace JwwGaibu
             Utf8ToSjis = Bind<Convert>("jww_utf8_to_sjis");
             ExchangeFileBesideProgram = Bind<BesideProgram>("jww_exchange_file_beside_program");
         }
+
+        static string Utf8At(IntPtr p)
+        {
+            int n = 0;
+            while (Marshal.ReadByte(p, n) != 0)
+                ++n;
+            var bytes = new byte[n];
+            Marshal.Copy(p, bytes, 0, n);
+            return Encoding.UTF8.GetString(bytes);
+        }
+
+        // Throws what a failed call of the drawing d (or of none, IntPtr.Zero) answered.
+        public static void Check(int status, IntPtr d)
+        {
+            if (status == 0)
+                return;
+            NativeError e;
+            GetLastError(d, out e);
+            string message = e.Message == IntPtr.Zero ? "" : Utf8At(e.Message);
+            var kind = (Status)status;
+            switch (kind) {
+            case Status.BadArgument:
+                throw new ArgumentException(message);
+            case Status.OutOfMemory:
+                throw new OutOfMemoryException(message);
+            case Status.Missing:
+                throw new JwwMissingException(kind, e.Line, e.ByteOffset, e.SystemError, message);
+            case Status.NotRegular:
+                throw new JwwNotRegularException(kind, e.Line, e.ByteOffset, e.SystemError,
+                                                 message);
+            case Status.ReadError:
+                throw new JwwReadException(kind, e.Line, e.ByteOffset, e.SystemError, message);
+            case Status.NumberTooLarge:
+                throw new JwwNumberTooLargeException(kind, e.Line, e.ByteOffset, e.SystemError,
+                                                     message);
+            case Status.WriteFailed:
+                throw new JwwWriteException(kind, e.Line, e.ByteOffset, e.SystemError, message);
+            default:
+                throw new JwwException(kind, e.Line, e.ByteOffset, e.SystemError, message);
+            }
+        }
+    }
+
+    // A drawing's handle in the library, destroyed once, by Dispose or by the finalizer.
+    sealed class DrawingHandle : SafeHandle
+    {
+        public DrawingHandle() : base(IntPtr.Zero, true)
+        {
+        }
+
+        public override bool IsInvalid
+        {
+            get { return handle == IntPtr.Zero; }
+        }
+
+        public static DrawingHandle Create()
+        {
+            var h = new DrawingHandle();
+            int status = 0;
+            // a finally block runs to its end, so no thread abort comes between the handle made
+            // and the handle kept
+            try {
+            } finally {
+                IntPtr d;
+                status = Native.CreateDrawing(out d);
+                if (status == 0)
+                    h.SetHandle(d);
+            }
+            Native.Check(status, IntPtr.Zero);
+            return h;
+        }
+
+        protected override bool ReleaseHandle()
+        {
+            return Native.Destroy(handle) == 0;
+        }
     }
 
     // Shift_JIS bytes and strings, through the library's own conversion.
@@ -396,6 +791,8 @@ namespace JwwGaibu
         // The text of Shift_JIS bytes; null when they are not Shift_JIS.
         public static string ToString(byte[] sjis)
         {
+            if (sjis == null)
+                throw new ArgumentNullException("sjis");
             byte[] utf8 = Run(Native.SjisToUtf8, sjis);
             return utf8 == null ? null : Encoding.UTF8.GetString(utf8);
         }
@@ -408,80 +805,134 @@ namespace JwwGaibu
         // The Shift_JIS bytes of a text; null when it has a character Shift_JIS lacks.
         public static byte[] FromString(string text)
         {
+            if (text == null)
+                throw new ArgumentNullException("text");
             return Run(Native.Utf8ToSjis, Encoding.UTF8.GetBytes(text));
         }
     }
 
-    // A drawing of its own: read it, get and set its records by kind, write it.
+    // A drawing of its own: read it, get and set its records by kind, write it. One thread at a
+    // time uses a drawing; after Dispose every call throws ObjectDisposedException.
     public sealed class Drawing : IDisposable
     {
-        IntPtr handle;
+        readonly DrawingHandle handle;
+
+        // The handle held for the length of one native call, so that a Dispose or the finalizer
+        // cannot destroy it under the call.
+        struct Held : IDisposable
+        {
+            readonly DrawingHandle handle;
+            public readonly IntPtr D;
+
+            public Held(DrawingHandle h)
+            {
+                handle = h;
+                bool added = false;
+                h.DangerousAddRef(ref added);
+                D = h.DangerousGetHandle();
+            }
+
+            public void Dispose()
+            {
+                handle.DangerousRelease();
+            }
+        }
 
         public Drawing()
         {
-            Check(Native.CreateDrawing(out handle), IntPtr.Zero);
-        }
-
-        ~Drawing()
-        {
-            Dispose();
+            handle = DrawingHandle.Create();
         }
 
         public void Dispose()
         {
-            if (handle != IntPtr.Zero)
-                Native.Destroy(handle);
-            handle = IntPtr.Zero;
-            GC.SuppressFinalize(this);
+            handle.Dispose();
         }
 
-        static byte[] Utf8Z(string s)
+        // The file of the library in use.
+        public static string LibraryPath
         {
-            return Encoding.UTF8.GetBytes(s + "\0");
+            get { return Native.LibraryPath; }
         }
 
-        static void Check(int status, IntPtr d)
+        Held Hold()
         {
-            if (status == 0)
-                return;
-            JwwError e;
-            Native.GetLastError(d, out e);
-            string message = e.Message == IntPtr.Zero ? "" : Utf8At(e.Message);
-            throw new JwwException((Status)status, e.Line, e.ByteOffset, e.SystemError, message);
+            if (handle.IsClosed)
+                throw new ObjectDisposedException("Drawing");
+            return new Held(handle);
         }
 
-        static string Utf8At(IntPtr p)
+        static byte[] PathBytes(string path)
         {
-            int n = 0;
-            while (Marshal.ReadByte(p, n) != 0)
-                ++n;
-            var bytes = new byte[n];
-            Marshal.Copy(p, bytes, 0, n);
-            return Encoding.UTF8.GetString(bytes);
+            if (path == null)
+                throw new ArgumentNullException("path");
+            // the library would take the path up to the NUL for the whole of it
+            if (path.IndexOf('\0') >= 0)
+                throw new ArgumentException("a path with a NUL character", "path");
+            return Encoding.UTF8.GetBytes(path + "\0");
         }
 
-        void Check(int status)
+        // The record type that holds entities of kind.
+        static Type RecordType(Kind kind)
         {
-            Check(status, handle);
+            switch (kind) {
+            case Kind.Line: return typeof(Line);
+            case Kind.Circle: return typeof(Circle);
+            case Kind.Arc: return typeof(Arc);
+            case Kind.Text: return typeof(Text);
+            case Kind.Point: return typeof(Point);
+            case Kind.Marker: return typeof(Marker);
+            case Kind.Dim: return typeof(Dim);
+            case Kind.Block: return typeof(Block);
+            case Kind.Solid2: return typeof(Solid2);
+            case Kind.Solid3: return typeof(Solid3);
+            case Kind.Solid4: return typeof(Solid4);
+            case Kind.Sc: case Kind.Se: return typeof(Sc);
+            case Kind.So: case Kind.Sg: return typeof(So);
+            default: return null;
+            }
         }
 
-        // A drawing read from the file at path; JwwException when it was not read to its end.
+        // Records of equal size (a Line and a Solid2) would pass the library's size check.
+        static void CheckKind<T>(Kind kind)
+        {
+            Type type = RecordType(kind);
+            if (type != typeof(T))
+                throw new ArgumentException(
+                    type == null ? "no entity kind " + (int)kind
+                                 : "a " + typeof(T).Name + " is not a record of kind " + kind +
+                                       ", which is a " + type.Name,
+                    "kind");
+        }
+
+        // A drawing read from the file at path; a JwwException when it was not read to its end.
         public static Drawing Open(string path)
         {
+            byte[] utf8 = PathBytes(path);
             var d = new Drawing();
-            d.Read(path);
+            try {
+                using (Held h = d.Hold())
+                    Native.Check(Native.Read(h.D, utf8), h.D);
+            } catch {
+                d.Dispose();
+                throw;
+            }
             return d;
         }
 
         // Replaces the drawing with the file at path; what came before a failure stays.
         public void Read(string path)
         {
-            Check(Native.Read(handle, Utf8Z(path)));
+            byte[] utf8 = PathBytes(path);
+            using (Held h = Hold())
+                Native.Check(Native.Read(h.D, utf8), h.D);
         }
 
         public void ReadBytes(byte[] bytes)
         {
-            Check(Native.ReadBytes(handle, bytes, (UIntPtr)bytes.Length));
+            if (bytes == null)
+                throw new ArgumentNullException("bytes");
+            using (Held h = Hold())
+                Native.Check(Native.ReadBytes(h.D, bytes, (UIntPtr)bytes.Length), h.D);
         }
 
         // Writes "hd" and the whole drawing into the file at path, whole or not at all.
@@ -492,54 +943,87 @@ namespace JwwGaibu
 
         public void Write(string path, Overrides overrides)
         {
-            Check(Native.Write(handle, Utf8Z(path), ref overrides));
+            byte[] utf8 = PathBytes(path);
+            using (Held h = Hold())
+                Native.Check(Native.Write(h.D, utf8, ref overrides), h.D);
+        }
+
+        public byte[] WriteBytes()
+        {
+            return WriteBytes(Overrides.KeepAll());
         }
 
         public byte[] WriteBytes(Overrides overrides)
         {
-            JwwBytes b;
-            Check(Native.WriteBytes(handle, ref overrides, out b));
-            return b.ToArray();
+            using (Held h = Hold()) {
+                JwwBytes b;
+                Native.Check(Native.WriteBytes(h.D, ref overrides, out b), h.D);
+                return b.ToArray();
+            }
         }
 
-        public int Count(int kind)
+        // The number of records of kind, those taken out of the order included.
+        public int Count(Kind kind)
         {
-            int n;
-            Check(Native.RecordCount(handle, kind, out n));
-            return n;
+            using (Held h = Hold()) {
+                int n;
+                Native.Check(Native.RecordCount(h.D, (int)kind, out n), h.D);
+                return n;
+            }
         }
 
-        public T Get<T>(int kind, int index) where T : struct
+        // Record index of kind, whose record type must be T (Sc for Se, So for Sg).
+        public T Get<T>(Kind kind, int index) where T : struct
         {
-            IntPtr room = Marshal.AllocHGlobal(Marshal.SizeOf(typeof(T)));
+            CheckKind<T>(kind);
+            int size = Marshal.SizeOf(typeof(T));
+            IntPtr room = Marshal.AllocHGlobal(size);
             try {
-                Check(Native.Get(handle, kind, index, room, (UIntPtr)Marshal.SizeOf(typeof(T))));
+                using (Held h = Hold())
+                    Native.Check(Native.Get(h.D, (int)kind, index, room, (UIntPtr)size), h.D);
                 return (T)Marshal.PtrToStructure(room, typeof(T));
             } finally {
                 Marshal.FreeHGlobal(room);
             }
         }
 
-        public void Set<T>(int kind, int index, T record) where T : struct
+        public T Get<T>(EntRef e) where T : struct
         {
-            IntPtr room = Marshal.AllocHGlobal(Marshal.SizeOf(typeof(T)));
+            return Get<T>(e.Kind, e.Index);
+        }
+
+        public void Set<T>(Kind kind, int index, T record) where T : struct
+        {
+            CheckKind<T>(kind);
+            int size = Marshal.SizeOf(typeof(T));
+            IntPtr room = Marshal.AllocHGlobal(size);
             try {
                 Marshal.StructureToPtr(record, room, false);
-                Check(Native.Set(handle, kind, index, room, (UIntPtr)Marshal.SizeOf(typeof(T))));
+                using (Held h = Hold())
+                    Native.Check(Native.Set(h.D, (int)kind, index, room, (UIntPtr)size), h.D);
             } finally {
                 Marshal.FreeHGlobal(room);
             }
         }
 
-        // Appends a record as the last entity; returns its index.
-        public int Append<T>(int kind, T record) where T : struct
+        public void Set<T>(EntRef e, T record) where T : struct
         {
-            IntPtr room = Marshal.AllocHGlobal(Marshal.SizeOf(typeof(T)));
+            Set(e.Kind, e.Index, record);
+        }
+
+        // Appends a record as the last entity; returns its index.
+        public int Append<T>(Kind kind, T record) where T : struct
+        {
+            CheckKind<T>(kind);
+            int size = Marshal.SizeOf(typeof(T));
+            IntPtr room = Marshal.AllocHGlobal(size);
             try {
                 Marshal.StructureToPtr(record, room, false);
                 int index;
-                Check(Native.AppendRecord(handle, kind, room, (UIntPtr)Marshal.SizeOf(typeof(T)),
-                                          out index));
+                using (Held h = Hold())
+                    Native.Check(Native.AppendRecord(h.D, (int)kind, room, (UIntPtr)size,
+                                                     out index),
+                                 h.D);
                 return index;
             } finally {
                 Marshal.FreeHGlobal(room);
@@ -547,57 +1031,104 @@ namespace JwwGaibu
         }
 
         // Takes an entity out, so that it is not written; every index stays.
-        public void Remove(int kind, int index)
+        public void Remove(Kind kind, int index)
         {
-            Check(Native.RemoveEntity(handle, kind, index));
+            using (Held h = Hold())
+                Native.Check(Native.RemoveEntity(h.D, (int)kind, index), h.D);
         }
 
-        // Every entity in file order; kind 0 for one taken out.
-        public List<EntRef> Order()
+        public void Remove(EntRef e)
         {
-            int n;
-            Check(Native.OrderLength(handle, out n));
-            var order = new List<EntRef>(n);
-            for (int position = 0; position < n; ++position) {
-                EntRef e;
-                Check(Native.OrderEntry(handle, position, out e.Kind, out e.Index));
-                order.Add(e);
+            Remove(e.Kind, e.Index);
+        }
+
+        // Every entity in file order; Kind.None for one taken out. An entity appended while the
+        // order is walked comes last.
+        public IEnumerable<EntRef> Order()
+        {
+            for (int position = 0; position < OrderLength(); ++position)
+                yield return OrderAt(position);
+        }
+
+        // The entities of kind in file order, those taken out left out.
+        public IEnumerable<EntRef> Entities(Kind kind)
+        {
+            foreach (EntRef e in Order())
+                if (e.Kind == kind)
+                    yield return e;
+        }
+
+        // The records of the entities of kind in file order; T is checked here, not when the
+        // first record is fetched.
+        public IEnumerable<T> Records<T>(Kind kind) where T : struct
+        {
+            CheckKind<T>(kind);
+            return RecordsOf<T>(kind);
+        }
+
+        IEnumerable<T> RecordsOf<T>(Kind kind) where T : struct
+        {
+            foreach (EntRef e in Entities(kind))
+                yield return Get<T>(e);
+        }
+
+        int OrderLength()
+        {
+            using (Held h = Hold()) {
+                int n;
+                Native.Check(Native.OrderLength(h.D, out n), h.D);
+                return n;
             }
-            return order;
+        }
+
+        EntRef OrderAt(int position)
+        {
+            using (Held h = Hold()) {
+                int kind, index;
+                Native.Check(Native.OrderEntry(h.D, position, out kind, out index), h.D);
+                return new EntRef((Kind)kind, index);
+            }
         }
 
         public Header Header
         {
             get {
-                var h = new Header { LayerGroupScales = new double[16],
-                    TextPresets = new TextPreset[11], HnValues = new double[4],
-                    LayerGroupValues = new int[16], LayerValues = new int[256] };
-                Check(Native.HeaderGet(handle, ref h));
-                return h;
+                Header header = Header.Empty();
+                using (Held h = Hold())
+                    Native.Check(Native.HeaderGet(h.D, ref header), h.D);
+                return header;
             }
-            set { Check(Native.HeaderSet(handle, ref value)); }
+            set {
+                value.CheckLengths();
+                using (Held h = Hold())
+                    Native.Check(Native.HeaderSet(h.D, ref value), h.D);
+            }
         }
 
-        // A name of table 0 (16 layer groups) or 1 (256 layers); false past the table's end.
-        public bool TryGetName(int table, int index, out JwwBytes name)
+        // A name of a table; false past the table's end.
+        public bool TryGetName(NameTable table, int index, out JwwBytes name)
         {
-            return Native.NameGet(handle, table, index, out name) == 0;
+            using (Held h = Hold())
+                return Native.NameGet(h.D, (int)table, index, out name) == 0;
         }
 
-        public void SetName(int table, int index, JwwBytes name)
+        public void SetName(NameTable table, int index, JwwBytes name)
         {
-            Check(Native.NameSet(handle, table, index, name));
+            using (Held h = Hold())
+                Native.Check(Native.NameSet(h.D, (int)table, index, name), h.D);
         }
 
         // Numbered point index; false past the end.
         public bool TryGetHp(int index, out Hp hp)
         {
-            return Native.HpGet(handle, index, out hp) == 0;
+            using (Held h = Hold())
+                return Native.HpGet(h.D, index, out hp) == 0;
         }
 
         public void SetHp(int index, Hp hp)
         {
-            Check(Native.HpSet(handle, index, ref hp));
+            using (Held h = Hold())
+                Native.Check(Native.HpSet(h.D, index, ref hp), h.D);
         }
 
         // The text of a text record, or null when its bytes do not decode.
@@ -609,14 +1140,16 @@ namespace JwwGaibu
         // Sets the text of record index of kind Text, from a string (as Shift_JIS).
         public void SetText(int index, string text)
         {
+            if (text == null)
+                throw new ArgumentNullException("text");
             byte[] sjis = Sjis.FromString(text);
             if (sjis == null)
-                throw new ArgumentException("a character Shift_JIS lacks: " + text);
+                throw new ArgumentException("a character Shift_JIS lacks: " + text, "text");
             Text t = Get<Text>(Kind.Text, index);
             GCHandle pinned = GCHandle.Alloc(sjis, GCHandleType.Pinned);
             try {
-                t.TextBytes.Data = pinned.AddrOfPinnedObject();
-                t.TextBytes.Size = sjis.Length;
+                t.TextBytes = new JwwBytes { Data = pinned.AddrOfPinnedObject(),
+                                             Size = sjis.Length };
                 Set(Kind.Text, index, t);
             } finally {
                 pinned.Free();
@@ -633,14 +1166,15 @@ namespace JwwGaibu
             UIntPtr size;
             Native.ExchangeFileBesideProgram(null, UIntPtr.Zero, out size);
             var room = new byte[(int)size + 1];
-            Check(Native.ExchangeFileBesideProgram(room, (UIntPtr)room.Length, out size),
-                  IntPtr.Zero);
+            Native.Check(Native.ExchangeFileBesideProgram(room, (UIntPtr)room.Length, out size),
+                         IntPtr.Zero);
             return Encoding.UTF8.GetString(room, 0, (int)size);
         }
 
+        // The number of threads reads and writes use, the calling one included; 0 the default.
         public static void SetThreadCount(int count)
         {
-            Check(Native.SetThreadCount(count), IntPtr.Zero);
+            Native.Check(Native.SetThreadCount(count), IntPtr.Zero);
         }
     }
 }

@@ -21,14 +21,14 @@ static class MoveLayer
     // own fields', not its line's or its text's.
     static bool Move<T>(Drawing d, EntRef e, int[] from, int[] to) where T : struct
     {
-        object record = d.Get<T>(e.Kind, e.Index);
+        object record = d.Get<T>(e);
         var type = typeof(T);
-        if ((int)type.GetField("LayerGroup").GetValue(record) != from[0] ||
-            (int)type.GetField("Layer").GetValue(record) != from[1])
+        if ((int)type.GetProperty("LayerGroup").GetValue(record) != from[0] ||
+            (int)type.GetProperty("Layer").GetValue(record) != from[1])
             return false;
-        type.GetField("LayerGroup").SetValue(record, to[0]);
-        type.GetField("Layer").SetValue(record, to[1]);
-        d.Set(e.Kind, e.Index, (T)record);
+        type.GetProperty("LayerGroup").SetValue(record, to[0]);
+        type.GetProperty("Layer").SetValue(record, to[1]);
+        d.Set(e, (T)record);
         return true;
     }
 

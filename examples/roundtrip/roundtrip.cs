@@ -9,19 +9,19 @@ static class RoundTrip
     static void CopyRecord(Drawing from, Drawing to, EntRef e)
     {
         switch (e.Kind) {
-        case Kind.Line: to.Append(e.Kind, from.Get<Line>(e.Kind, e.Index)); break;
-        case Kind.Circle: to.Append(e.Kind, from.Get<Circle>(e.Kind, e.Index)); break;
-        case Kind.Arc: to.Append(e.Kind, from.Get<Arc>(e.Kind, e.Index)); break;
-        case Kind.Text: to.Append(e.Kind, from.Get<Text>(e.Kind, e.Index)); break;
-        case Kind.Point: to.Append(e.Kind, from.Get<Point>(e.Kind, e.Index)); break;
-        case Kind.Marker: to.Append(e.Kind, from.Get<Marker>(e.Kind, e.Index)); break;
-        case Kind.Dim: to.Append(e.Kind, from.Get<Dim>(e.Kind, e.Index)); break;
-        case Kind.Block: to.Append(e.Kind, from.Get<Block>(e.Kind, e.Index)); break;
-        case Kind.Solid2: to.Append(e.Kind, from.Get<Solid2>(e.Kind, e.Index)); break;
-        case Kind.Solid3: to.Append(e.Kind, from.Get<Solid3>(e.Kind, e.Index)); break;
-        case Kind.Solid4: to.Append(e.Kind, from.Get<Solid4>(e.Kind, e.Index)); break;
-        case Kind.Sc: case Kind.Se: to.Append(e.Kind, from.Get<Sc>(e.Kind, e.Index)); break;
-        case Kind.So: case Kind.Sg: to.Append(e.Kind, from.Get<So>(e.Kind, e.Index)); break;
+        case Kind.Line: to.Append(e.Kind, from.Get<Line>(e)); break;
+        case Kind.Circle: to.Append(e.Kind, from.Get<Circle>(e)); break;
+        case Kind.Arc: to.Append(e.Kind, from.Get<Arc>(e)); break;
+        case Kind.Text: to.Append(e.Kind, from.Get<Text>(e)); break;
+        case Kind.Point: to.Append(e.Kind, from.Get<Point>(e)); break;
+        case Kind.Marker: to.Append(e.Kind, from.Get<Marker>(e)); break;
+        case Kind.Dim: to.Append(e.Kind, from.Get<Dim>(e)); break;
+        case Kind.Block: to.Append(e.Kind, from.Get<Block>(e)); break;
+        case Kind.Solid2: to.Append(e.Kind, from.Get<Solid2>(e)); break;
+        case Kind.Solid3: to.Append(e.Kind, from.Get<Solid3>(e)); break;
+        case Kind.Solid4: to.Append(e.Kind, from.Get<Solid4>(e)); break;
+        case Kind.Sc: case Kind.Se: to.Append(e.Kind, from.Get<Sc>(e)); break;
+        case Kind.So: case Kind.Sg: to.Append(e.Kind, from.Get<So>(e)); break;
         }
     }
 
@@ -42,7 +42,7 @@ static class RoundTrip
             }
             second.Header = first.Header;
             JwwBytes name;
-            for (int table = 0; table <= 1; ++table)
+            foreach (NameTable table in new[] { NameTable.LayerGroup, NameTable.Layer })
                 for (int i = 0; first.TryGetName(table, i, out name); ++i)
                     second.SetName(table, i, name);
             Hp hp;

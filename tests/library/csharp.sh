@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the C# wrapper with its examples and tests with Mono and runs them on a shared library:
-# the wrapper's tests, the round trip on every golden and corpus file, the move-layer transform.
+# Builds the C# wrapper's assembly from its project file with Mono's xbuild, its examples and
+# tests against that assembly, and runs them on a shared library: the wrapper's tests, the round
+# trip on every golden and corpus file, the move-layer transform.
 # Usage: csharp.sh LIBRARY PASSTHROUGH
 set -euo pipefail
 library=$(realpath "$1")
@@ -10,7 +11,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-build() { mcs -nologo -warnaserror -out:"$work/$1" "$root/csharp/JwwGaibu.cs" "${@:2}"; }
+command -v xbuild >/dev/null || fail "no xbuild (Debian's mono-xbuild) to build csharp/JwwGaibu.csproj"
+# the intermediate files go to the work folder, not beside the sources
+xbuild /nologo /verbosity:quiet /p:OutputPath="$work/" /p:BaseIntermediateOutputPath="$work/obj/" \
+  "$root/csharp/JwwGaibu.csproj" >"$work/xbuild.log" 2>&1 || fail "xbuild: $(cat "$work/xbuild.log")"
+[[ -f $work/JwwGaibu.dll ]] || fail "xbuild made no JwwGaibu.dll: $(cat "$work/xbuild.log")"
+build() { mcs -nologo -warnaserror -r:"$work/JwwGaibu.dll" -out:"$work/$1" "${@:2}"; }
 build roundtrip.exe "$root/examples/roundtrip/roundtrip.cs"
 build MoveLayer.exe "$root/examples/move-layer/MoveLayer.cs"
 build BindingTest.exe "$root/tests/library/BindingTest.cs"
