@@ -139,8 +139,10 @@ else:
 
 
 def _error_class(status: int, system_error: int, path: Optional[bytes]) -> Type[JwwError]:
+    if status in (1, 2, 3, 6) and path is not None and os.path.isdir(path):
+        return FolderError  # whatever status the library gives a folder
     if status == 1:
-        return FolderError if path is not None and os.path.isdir(path) else MissingFileError
+        return MissingFileError
     if status in (3, 6):
         if system_error in _DENIED:
             return AccessError
