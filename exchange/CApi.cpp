@@ -623,14 +623,17 @@ int32_t jww_get_range(const jww_drawing* cd, int32_t kind, int32_t first, int32_
   if (d == nullptr || (records == nullptr && count > 0))
     return BadArgument(d, "a null drawing or records");
   return WithRecordKind(d, kind, size, [&](auto tag) -> int32_t {
-    if (!InRange(first, count, d->Drawing.Records<decltype(tag)::value>().size()))
+    const auto all = d->Drawing.Records<decltype(tag)::value>();
+    if (!InRange(first, count, all.size()))
       return BadArgument(d, "no records of that range");
+    // the conversion of jww_get, without its checks per record
+    using TC = typename TCRecord<decltype(tag)::value>::T;
     auto* out = static_cast<char*>(records);
-    for (int32_t i = 0; i < count; ++i)
-      if (const int32_t status =
-              jww_get(d, kind, first + i, out + size * static_cast<std::size_t>(i), size);
-          status != JWW_OK)
-        return status;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+      TC c{};
+      Convert(all[static_cast<std::size_t>(first) + i], c);
+      std::memcpy(out + sizeof c * i, &c, sizeof c);
+    }
     return JWW_OK;
   });
 }
