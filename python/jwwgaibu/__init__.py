@@ -256,7 +256,7 @@ def exchange_file_beside_program() -> str:
 
 
 # How a value for a field of each ctypes type is checked and made: a function of (value, what)
-# that gives what the struct stores, and whether the library may refuse it for its content.
+# that gives what the struct stores.
 def _convert_of(ctype: Any) -> Callable[[Any, str], Any]:
     if ctype is _c.i32:
         return _int32
@@ -498,7 +498,10 @@ class Entity:
 
     def __new__(cls, drawing: "Drawing", kind: Any, index: int) -> "Entity":
         k = _kind(kind)
-        return _make(Entity._classes[k], drawing, drawing._tables[k], _int32(index, "index"))
+        i = _int32(index, "index")
+        if i < 0:
+            raise IndexError(f"no record of index {i}: indexes count from 0")
+        return _make(Entity._classes[k], drawing, drawing._tables[k], i)
 
     def remove(self) -> None:
         """Takes the entity out, so that it is not written; its record and index stay."""
