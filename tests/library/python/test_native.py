@@ -115,7 +115,7 @@ def library_record(d, kind, index):
     ("Layer", 99, 99),
     ("LayerGroup", -1, -1),
     ("R", math.inf, math.inf),
-])
+], ids=["CR LF", "NUL", "256 bytes", "layer 99", "layer group -1", "infinite"])
 def test_a_value_the_library_may_refuse_goes_to_it_where_it_is_assigned(field, value, raw):
     d = drawing()
     entity = d[2] if field in ("Text", "FontName") else d[0]
