@@ -253,3 +253,19 @@ def test_every_public_name_is_documented_and_typed():
                and "return" not in value.__annotations__]
     assert untyped == []
     assert (pathlib.Path(jwwgaibu.__file__).parent / "py.typed").is_file()
+
+
+GOLDEN = sorted((pathlib.Path(__file__).resolve().parents[3] / "tests" / "e2e").glob("*/*.TXT"))
+
+
+@pytest.mark.parametrize("path", GOLDEN, ids=[p.name for p in GOLDEN])
+def test_entities_of_a_kind_are_those_the_order_lists(path):
+    d = jwwgaibu.Drawing()
+    try:
+        d.read(path)
+    except jwwgaibu.JwwError:
+        pass  # what came before the line where reading stopped is there
+    if len(d) > 1:
+        d[len(d) // 2].remove()
+    for kind in jwwgaibu.KINDS.values():
+        assert [e.index for e in d.entities(kind)] == [i for k, i in d.order() if k == kind]
