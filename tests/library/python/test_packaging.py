@@ -3,8 +3,8 @@ a fresh virtual environment and used with no variable set; the Windows wheels, w
 Python can run here, opened and their layout checked down to the machine of each DLL; the sdist
 and the editable install; the same bytes from the same inputs."""
 
-import hashlib
 import base64
+import hashlib
 import os
 import struct
 import subprocess
