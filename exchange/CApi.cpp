@@ -604,3 +604,80 @@ int32_t jww_utf8_to_sjis(const char* utf8, size_t utf8Size, char* out, size_t ca
 }
 
 } // extern "C"
+
+namespace {
+
+// The check the range calls share: count records from first, all of them there.
+bool InRange(std::int32_t first, std::int32_t count, std::size_t size) {
+  return first >= 0 && count >= 0 &&
+         static_cast<std::int64_t>(first) + count <= static_cast<std::int64_t>(size);
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t jww_get_range(const jww_drawing* cd, int32_t kind, int32_t first, int32_t count,
+                      void* records, size_t size) {
+  auto* d = const_cast<jww_drawing*>(cd);
+  if (d == nullptr || (records == nullptr && count > 0))
+    return BadArgument(d, "a null drawing or records");
+  return WithRecordKind(d, kind, size, [&](auto tag) -> int32_t {
+    const auto all = d->Drawing.Records<decltype(tag)::value>();
+    if (!InRange(first, count, all.size()))
+      return BadArgument(d, "no records of that range");
+    // the conversion of jww_get, without its checks per record
+    using TC = typename TCRecord<decltype(tag)::value>::T;
+    auto* out = static_cast<char*>(records);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+      TC c{};
+      Convert(all[static_cast<std::size_t>(first) + i], c);
+      std::memcpy(out + sizeof c * i, &c, sizeof c);
+    }
+    return JWW_OK;
+  });
+}
+
+int32_t jww_set_range(jww_drawing* d, int32_t kind, int32_t first, int32_t count,
+                      const void* records, size_t size) {
+  if (d == nullptr || (records == nullptr && count > 0))
+    return BadArgument(d, "a null drawing or records");
+  return Guarded(d, [&]() -> int32_t {
+    return WithRecordKind(d, kind, size, [&](auto tag) -> int32_t {
+      const auto all = d->Drawing.Records<decltype(tag)::value>();
+      if (!InRange(first, count, all.size()))
+        return BadArgument(d, "no records of that range");
+      const auto part =
+          all.subspan(static_cast<std::size_t>(first), static_cast<std::size_t>(count));
+      // what a refusal part-way through puts back
+      const std::vector saved(part.begin(), part.end());
+      const auto* in = static_cast<const char*>(records);
+      for (int32_t i = 0; i < count; ++i)
+        if (const int32_t status =
+                jww_set(d, kind, first + i, in + size * static_cast<std::size_t>(i), size);
+            status != JWW_OK) {
+          for (std::size_t j = 0; j < saved.size(); ++j)
+            part[j] = saved[j];
+          return status;
+        }
+      return JWW_OK;
+    });
+  });
+}
+
+int32_t jww_order_range(const jww_drawing* cd, int32_t first, int32_t count, int32_t* kinds,
+                        int32_t* indexes) {
+  auto* d = const_cast<jww_drawing*>(cd);
+  if (d == nullptr || ((kinds == nullptr || indexes == nullptr) && count > 0))
+    return BadArgument(d, "a null drawing, kinds or indexes");
+  const auto order = d->Drawing.Order();
+  if (!InRange(first, count, order.size()))
+    return BadArgument(d, "no entries of the order in that range");
+  for (int32_t i = 0; i < count; ++i) {
+    kinds[i] = order[static_cast<std::size_t>(first + i)].Kind;
+    indexes[i] = order[static_cast<std::size_t>(first + i)].Index;
+  }
+  return JWW_OK;
+}
+
+} // extern "C"

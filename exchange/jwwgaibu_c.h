@@ -304,6 +304,19 @@ JWW_API int32_t JWW_CALL jww_sjis_to_utf8(const char* sjis, size_t sjis_size, ch
 JWW_API int32_t JWW_CALL jww_utf8_to_sjis(const char* utf8, size_t utf8_size, char* out,
                                           size_t capacity, size_t* size);
 
+/* Records first .. first + count - 1 of a kind into records, an array of count structs of that
+ * kind; size is sizeof one struct. Each record as jww_get gives it. */
+JWW_API int32_t JWW_CALL jww_get_range(const jww_drawing* drawing, int32_t kind, int32_t first,
+                                       int32_t count, void* records, size_t size);
+/* Replaces records first .. first + count - 1 of a kind from an array of count structs, each as
+ * jww_set takes it; when one is refused, none is replaced. */
+JWW_API int32_t JWW_CALL jww_set_range(jww_drawing* drawing, int32_t kind, int32_t first,
+                                       int32_t count, const void* records, size_t size);
+/* Entries first .. first + count - 1 of the order list into kinds and indexes, as jww_order_get
+ * gives them. */
+JWW_API int32_t JWW_CALL jww_order_range(const jww_drawing* drawing, int32_t first, int32_t count,
+                                         int32_t* kinds, int32_t* indexes);
+
 #ifdef __cplusplus
 }
 #endif

@@ -20,8 +20,7 @@ def parse_layer(text):
 def move_layer(drawing, source, target):
     """Moves every entity of layer source to layer target; returns how many moved."""
     moved = 0
-    for kind, index in drawing.order():
-        entity = jwwgaibu.Entity(drawing, kind, index)
+    for entity in drawing:  # every entity in file order
         # a dimension's layer is its own fields', not its line's or its text's
         if (entity.LayerGroup, entity.Layer) == source:
             entity.LayerGroup, entity.Layer = target

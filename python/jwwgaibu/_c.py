@@ -2,8 +2,9 @@
 jwwgaibu_c.h."""
 
 import ctypes
-import ctypes.util
 import os
+import platform
+import struct
 import sys
 from pathlib import Path
 
@@ -80,29 +81,52 @@ class Error(ctypes.Structure):
 RECORDS = {1: Line, 2: Circle, 3: Arc, 4: Text, 5: Point, 6: Marker, 7: Dim, 8: Block,
            9: Solid2, 10: Solid3, 11: Solid4, 12: Sc, 13: Sc, 14: So, 15: So}
 
-_NAMES = {"win32": ["jwwgaibu.dll"], "darwin": ["libjwwgaibu.1.dylib"]}
+_NAMES = {"win32": "jwwgaibu.dll", "darwin": "libjwwgaibu.1.dylib"}
+
+
+def platform_tag() -> str:
+    """The wheel tag of the running Python, which names the folder of the package's library."""
+    if sys.platform == "win32":
+        return "win_amd64" if struct.calcsize("P") == 8 else "win32"
+    machine = platform.machine().lower().replace("amd64", "x86_64")
+    return f"{sys.platform}_{machine}"
 
 
 def _candidates():
-    """Where the library is looked for: JWWGAIBU_LIBRARY, beside this package, the system's."""
-    names = _NAMES.get(sys.platform, ["libjwwgaibu.so.1"])
+    """Where the library is looked for: JWWGAIBU_LIBRARY, the package's own (by the running
+    Python's architecture, or beside these files), then the system's."""
+    name = _NAMES.get(sys.platform, "libjwwgaibu.so.1")
     given = os.environ.get("JWWGAIBU_LIBRARY")
     if given:
         return [given]
     here = Path(__file__).resolve().parent
-    found = [str(here / n) for n in names if (here / n).exists()]
-    return found + names
+    own = [here / "lib" / platform_tag() / name, here / name]
+    found = [str(p) for p in own if p.is_file()]
+    if sys.platform == "win32":
+        # a bare name would not search PATH (Python 3.8 and later): look there by full path
+        found += [str(Path(d) / name) for d in os.environ.get("PATH", "").split(os.pathsep)
+                  if d and (Path(d) / name).is_file()]
+        return found
+    return found + [name]
+
+
+def _open(path):
+    if sys.platform == "win32" and os.path.isabs(path):
+        # the DLL's own folder is searched for what it needs, PATH is not
+        with os.add_dll_directory(os.path.dirname(path)):
+            return ctypes.CDLL(path)
+    return ctypes.CDLL(path)
 
 
 def _load():
     errors = []
     for candidate in _candidates():
         try:
-            return ctypes.CDLL(candidate)
+            return _open(candidate)
         except OSError as e:
             errors.append(f"{candidate}: {e}")
     raise OSError("the jwwgaibu shared library was not found (set JWWGAIBU_LIBRARY to its path): "
-                  + "; ".join(errors))
+                  + ("; ".join(errors) or "not in the package nor on PATH"))
 
 
 lib = _load()
@@ -132,6 +156,9 @@ _SIGNATURES = {
     "jww_get_hp": [_P, i32, ctypes.POINTER(Hp)],
     "jww_set_hp": [_P, i32, ctypes.POINTER(Hp)],
     "jww_set_thread_count": [i32],
+    "jww_get_range": [_P, i32, i32, i32, _P, ctypes.c_size_t],
+    "jww_set_range": [_P, i32, i32, i32, _P, ctypes.c_size_t],
+    "jww_order_range": [_P, i32, i32, _P, _P],
     "jww_exchange_file_beside_program": [ctypes.c_char_p, ctypes.c_size_t,
                                          ctypes.POINTER(ctypes.c_size_t)],
 }
