@@ -48,7 +48,7 @@ static class BindingTest
         var missing = ReadFailure(() => Drawing.Open(Path.Combine(dir, "none")));
         Check(missing != null && missing.Kind == Status.Missing, "a missing file");
         var folder = ReadFailure(() => Drawing.Open(dir));
-        Check(folder != null && folder.Kind == Status.Missing, "a folder");
+        Check(folder != null && (int)folder.Kind == 8, "a folder"); // JWW_FOLDER
 
         using (var d = new Drawing()) {
             d.ReadBytes(Bytes("ch 0 0 1 0 \"\x82\xa0\r\nch 0 0 1 0 \"\x85\x40\r\nci 0 0 1\r\n"));

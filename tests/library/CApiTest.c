@@ -56,8 +56,8 @@ typedef struct Row {
 
 static const Row Rows[] = {
     {"a complete file", "good", "ci 0 0 1\r\n", 0, 0, 0, JWW_OK, 0, 0, 0},
-    {"a missing file", "none", NULL, 0, 0, 0, JWW_MISSING, 0, 0, 0},
-    {"a folder", "folder", NULL, 1, 0, 0, JWW_MISSING, 0, 0, 0},
+    {"a missing file", "none", NULL, 0, 0, 0, JWW_MISSING, 0, 0, ENOENT},
+    {"a folder", "folder", NULL, 1, 0, 0, JWW_FOLDER, 0, 0, EISDIR},
     {"a FIFO", "fifo", NULL, 0, 1, 0, JWW_NOT_REGULAR, 0, 0, 0},
     {"a number too large in a file", "big", "pt 1 2\r\npt 1e400 2\r\npt 3 4\r\n", 0, 0, 0,
      JWW_NUMBER_TOO_LARGE, 2, 8, 0},
