@@ -26,7 +26,7 @@ KINDS = {"line": LINE, "circle": CIRCLE, "arc": ARC, "text": TEXT, "point": POIN
 
 # What a failure was, by the status the library answered.
 ERROR_KINDS = {1: "missing", 2: "not a regular file", 3: "read error", 4: "number too large",
-               5: "out of memory", 6: "write failed", 7: "bad argument"}
+               5: "out of memory", 6: "write failed", 7: "bad argument", 8: "folder"}
 
 KEEP = -1
 
