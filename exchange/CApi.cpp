@@ -436,8 +436,11 @@ int32_t jww_create(jww_drawing** out) {
 }
 
 int32_t jww_destroy(jww_drawing* drawing) {
+  // the drawing's error goes with it; the thread's belongs to calls without a drawing
+  if (drawing == nullptr)
+    return Done(nullptr, JWW_OK);
   delete drawing;
-  return Done(nullptr, JWW_OK);
+  return JWW_OK;
 }
 
 int32_t jww_last_error(const jww_drawing* drawing, jww_error* out) {
