@@ -127,10 +127,10 @@ TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, const std
   JwwGaibu::InitDrawing();
   const JwwGaibu::TReadOutcome read = JwwGaibu::ReadExchangeFileOutcome(path);
   JwwGaibu::ResetOutputState();
-  if (read.Kind == TReadErrorKind::Missing || read.Kind == TReadErrorKind::NotRegular) {
+  if (read.Result == JwwGaibu::TReadResult::Missing || read.Kind == TReadErrorKind::NotRegular) {
     JwwGaibu::FreeDrawing();
     return Failure(kExitFileFailed,
-                   read.Kind == TReadErrorKind::Missing
+                   read.Result == JwwGaibu::TReadResult::Missing
                        ? w.Say("there is no exchange file ", "交換ファイル") + w.Quoted(path) +
                              w.Say("", "がありません")
                        : w.Quoted(path) +

@@ -1,6 +1,7 @@
 #include "MyFunc.h"
 
 #include "ByteRules.h"
+#include "ExtendedPrecision.h"
 
 #include <algorithm>
 #include <array>
@@ -659,9 +660,13 @@ bool IsBlankText(std::string_view text) noexcept {
 }
 
 double Distance(double x1, double y1, double x2, double y2) {
-  const long double dx = static_cast<long double>(x2) - static_cast<long double>(x1);
-  const long double dy = static_cast<long double>(y2) - static_cast<long double>(y1);
-  return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+  return Extended(
+      [](double ax, double ay, double bx, double by) {
+        const long double dx = static_cast<long double>(bx) - static_cast<long double>(ax);
+        const long double dy = static_cast<long double>(by) - static_cast<long double>(ay);
+        return static_cast<double>(std::sqrt(dx * dx + dy * dy));
+      },
+      x1, y1, x2, y2);
 }
 
 } // namespace MyFunc

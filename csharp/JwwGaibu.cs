@@ -22,7 +22,7 @@ namespace JwwGaibu
     public enum Status
     {
         Ok = 0, Missing = 1, NotRegular = 2, ReadError = 3, NumberTooLarge = 4, OutOfMemory = 5,
-        WriteFailed = 6, BadArgument = 7
+        WriteFailed = 6, BadArgument = 7, Folder = 8
     }
 
     // The two name tables: 16 layer groups, and 256 layers (index group * 16 + layer).
@@ -437,7 +437,17 @@ namespace JwwGaibu
         }
     }
 
-    // Nothing (or a folder) at the path.
+    // A folder at the path.
+    public class JwwFolderException : JwwException
+    {
+        public JwwFolderException(Status kind, long line, long byteOffset, int systemError,
+                                  string message)
+            : base(kind, line, byteOffset, systemError, message)
+        {
+        }
+    }
+
+    // Nothing at the path.
     public class JwwMissingException : JwwException
     {
         public JwwMissingException(Status kind, long line, long byteOffset, int systemError,
@@ -723,6 +733,8 @@ namespace JwwGaibu
                 throw new OutOfMemoryException(message);
             case Status.Missing:
                 throw new JwwMissingException(kind, e.Line, e.ByteOffset, e.SystemError, message);
+            case Status.Folder:
+                throw new JwwFolderException(kind, e.Line, e.ByteOffset, e.SystemError, message);
             case Status.NotRegular:
                 throw new JwwNotRegularException(kind, e.Line, e.ByteOffset, e.SystemError,
                                                  message);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -105,6 +106,30 @@ JWWGAIBU_KIND_OF(kKindSo, TJwwEntSo, Sos, SoCount)
 JWWGAIBU_KIND_OF(kKindSg, TJwwEntSg, Sgs, SgCount)
 #undef JWWGAIBU_KIND_OF
 
+// A value a drawing refuses because a write could not give it back as it is; what() names the
+// field and says why.
+class EBadValue : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
+// Throws EBadValue for the first field of rec that cannot read back as itself: a text or font
+// name with CR, LF or NUL or of more than kMaxFieldBytes bytes, a block name with CR, LF or NUL,
+// a layer group or layer outside 0..15, a number that is infinite or NaN. Nothing else is refused.
+void CheckRecord(const TJwwEntLine& rec);
+void CheckRecord(const TJwwEntCircle& rec);
+void CheckRecord(const TJwwEntArc& rec);
+void CheckRecord(const TJwwEntText& rec);
+void CheckRecord(const TJwwEntPoint& rec);
+void CheckRecord(const TJwwEntMarker& rec);
+void CheckRecord(const TJwwEntDim& rec);
+void CheckRecord(const TJwwEntBlk& rec);
+void CheckRecord(const TJwwEntSolid2& rec);
+void CheckRecord(const TJwwEntSolid3& rec);
+void CheckRecord(const TJwwEntSolid4& rec);
+void CheckRecord(const TJwwEntSc& rec);
+void CheckRecord(const TJwwEntSo& rec);
+
 // A drawing of its own: read into it, read and change its records, write it. Different drawings
 // may be used on different threads at once; one drawing on one thread at a time.
 class TDrawing {
@@ -161,14 +186,26 @@ public:
   }
   std::span<const TJwwEntRef> Order() const { return const_cast<TDrawing*>(this)->Order(); }
 
-  // Appends a copy of rec as the last entity, with its own attributes; returns its index.
+  // Appends a copy of rec as the last entity, with its own attributes; returns its index. Throws
+  // EBadValue, the drawing unchanged, for a record CheckRecord refuses.
   template <std::int32_t Kind> std::int32_t Append(const typename TKindOf<Kind>::TRecord& rec) {
+    CheckRecord(rec);
     std::int32_t& count = TKindOf<Kind>::Count(*Model_);
     const std::int32_t index = count;
     GrowBlock(TKindOf<Kind>::Array(*Model_), count) = rec;
     // the record first: should the order list fail to grow, a record without an entry is harmless
     GrowBlock(Model_->EntList, Model_->EntCount) = TJwwEntRef{Kind, index};
     return index;
+  }
+  // Replaces record index of a kind with rec; throws EBadValue, the drawing unchanged, for a
+  // record CheckRecord refuses, std::out_of_range for an index past the records.
+  template <std::int32_t Kind>
+  void Set(std::int32_t index, const typename TKindOf<Kind>::TRecord& rec) {
+    const auto records = Records<Kind>();
+    if (index < 0 || static_cast<std::size_t>(index) >= records.size())
+      throw std::out_of_range("no record of that index");
+    CheckRecord(rec);
+    records[static_cast<std::size_t>(index)] = rec;
   }
   // Takes the entity {kind, index} out of the order list, so that it is not written; its record
   // stays, so every index stays valid. False when no entry holds it.

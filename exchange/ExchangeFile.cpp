@@ -205,7 +205,8 @@ template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) 
   const FileIo::TPathKind kind = FileIo::KindOf(p);
   if (kind == FileIo::TPathKind::Missing || kind == FileIo::TPathKind::Folder) {
     outcome.Result = TReadResult::Missing;
-    outcome.Kind = TReadErrorKind::Missing;
+    outcome.Kind =
+        kind == FileIo::TPathKind::Folder ? TReadErrorKind::Folder : TReadErrorKind::Missing;
     return outcome;
   }
   const ReadMemory::TReadFile file(p); // a FIFO or a device does not open

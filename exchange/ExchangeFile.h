@@ -19,11 +19,12 @@ enum class TReadResult {
 // Why a read did not finish, for a caller that tells the user or another program.
 enum class TReadErrorKind {
   None,           // the whole file was read
-  Missing,        // nothing at the path, or a folder
+  Missing,        // nothing at the path
   NotRegular,     // a FIFO, a device or a socket: never read
   ReadError,      // the system refused a read, or the file changed size while it was read
   NumberTooLarge, // a real number beyond the range of a double: reading stopped at its line
   OutOfMemory,    // no memory for the records: what came before stays
+  Folder,         // a folder at the path: nothing was read (TReadResult::Missing)
 };
 
 // How a read ended, and where it stopped when it did not finish.

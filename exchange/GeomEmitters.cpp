@@ -26,8 +26,12 @@ void OutTextLines(TEmitter& e, std::string_view word, std::string_view text, dou
 
 // The length of the dimension line to 8 decimals, halves upward.
 double DimLength(double x1, double y1, double x2, double y2) {
-  const auto d = static_cast<long double>(MyFunc::Distance(x1, y1, x2, y2));
-  return static_cast<double>(std::trunc(d / kEmitTolerance + 0.5L) * kEmitTolerance);
+  return MyFunc::Extended(
+      [](double length) {
+        const auto d = static_cast<long double>(length);
+        return static_cast<double>(std::trunc(d / kEmitTolerance + 0.5L) * kEmitTolerance);
+      },
+      MyFunc::Distance(x1, y1, x2, y2));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The program's path and the text conversion on Linux: /proc and iconv.
 #include "Library.h"
+#include "SystemError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iconv.h>
 #include <system_error>
@@ -56,6 +58,26 @@ std::optional<std::string> SjisToUtf8(std::string_view sjis) {
 
 std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
   return Convert("CP932", "UTF-8", utf8);
+}
+
+int LastSystemError() {
+  return errno;
+}
+
+void ClearSystemError() {
+  errno = 0;
+}
+
+std::string SystemErrorText(int error) {
+  return std::strerror(error);
+}
+
+int NoFileError() {
+  return ENOENT;
+}
+
+int FolderError() {
+  return EISDIR;
 }
 
 } // namespace JwwGaibu

@@ -1,5 +1,6 @@
 // The program's path and the text conversion on Windows: the module's wide path, code page 932.
 #include "Library.h"
+#include "SystemError.h"
 
 #include <windows.h>
 
@@ -63,6 +64,35 @@ std::optional<std::string> SjisToUtf8(std::string_view sjis) {
 std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
   const std::optional<std::wstring> wide = Widen(CP_UTF8, utf8);
   return wide ? Narrow(932, *wide) : std::nullopt;
+}
+
+int LastSystemError() {
+  return static_cast<int>(::GetLastError());
+}
+
+void ClearSystemError() {
+  ::SetLastError(0);
+}
+
+std::string SystemErrorText(int error) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring_view wide(text != nullptr ? text : L"", n);
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L'.'))
+    wide.remove_suffix(1); // the system's text ends in a full stop and a line end
+  std::string narrow = Narrow(CP_UTF8, wide).value_or("");
+  ::LocalFree(text);
+  return narrow.empty() ? "system error " + std::to_string(error) : narrow;
+}
+
+int NoFileError() {
+  return ERROR_FILE_NOT_FOUND;
+}
+
+int FolderError() {
+  return ERROR_ACCESS_DENIED;
 }
 
 } // namespace JwwGaibu

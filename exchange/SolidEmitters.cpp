@@ -1,5 +1,6 @@
 #include "EmitLine.h"
 #include "Emitter.h"
+#include "ExtendedPrecision.h"
 #include "Writer.h"
 
 namespace JwwGaibu {
@@ -17,8 +18,12 @@ void OutCodedSolid(TEmitter& e, std::string_view word, bool codeAccepted, std::i
 // "so" and "sg": the eighth value must be positive and below the third.
 void OutEightValueSolid(TEmitter& e, std::string_view word, double v1, double v2, double v3,
                         double v4, double v5, double v6, double v7, double v8) {
-  if (IsNotPositive(v3) || IsNotPositive(v8) || IsNearZero(v4) ||
-      static_cast<long double>(v8) >= static_cast<long double>(v3) - kEmitTolerance)
+  const bool notBelow = MyFunc::Extended(
+      [](double a, double b) {
+        return static_cast<long double>(a) >= static_cast<long double>(b) - kEmitTolerance;
+      },
+      v8, v3);
+  if (IsNotPositive(v3) || IsNotPositive(v8) || IsNearZero(v4) || notBelow)
     return;
   TEmitLine(word).Real(v1).Real(v2).Real(v3).Real(v4).Real(v5).Real(v6).Real(v7).Real(v8).Out(e);
 }

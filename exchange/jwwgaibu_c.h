@@ -4,7 +4,9 @@
  * Every call returns a jww_status; JWW_OK is 0. After a failure jww_last_error tells the kind,
  * where reading stopped, the system's error number and a message. Texts cross as the file's
  * bytes (Shift_JIS) with their length; jww_sjis_to_utf8 and jww_utf8_to_sjis convert them.
- * Paths are UTF-8. Different drawings may be used on different threads at once. */
+ * Paths are UTF-8; on Windows the _w calls take the system's own UTF-16 paths. A value that a
+ * write could not give back as itself is refused with JWW_BAD_ARGUMENT and a message naming the
+ * field, the drawing unchanged. Different drawings may be used on different threads at once. */
 #ifndef JWWGAIBU_C_H
 #define JWWGAIBU_C_H
 
@@ -12,6 +14,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <wchar.h>
 
 #if defined(_WIN32)
 #if defined(JWWGAIBU_C_BUILDING)
@@ -32,13 +35,17 @@ extern "C" {
 /* What a call did: JWW_OK, or why it failed. */
 typedef enum jww_status {
   JWW_OK = 0,
-  JWW_MISSING = 1,          /* nothing at the path, or a folder: nothing was read */
+  JWW_MISSING = 1,          /* nothing at the path: nothing was read */
   JWW_NOT_REGULAR = 2,      /* a FIFO, a device or a socket: never read or replaced */
   JWW_READ_ERROR = 3,       /* the system refused a read: what came before stays */
   JWW_NUMBER_TOO_LARGE = 4, /* a real number beyond a double: reading stopped at its line */
   JWW_OUT_OF_MEMORY = 5,    /* no memory: what came before stays */
   JWW_WRITE_FAILED = 6,     /* the file could not be written; no file is left at the path */
-  JWW_BAD_ARGUMENT = 7      /* a null handle or pointer, a kind, index or size that is not */
+  JWW_BAD_ARGUMENT = 7,     /* a null handle or pointer, a kind, index or size that is not, a
+                               value refused: a text with CR, LF or NUL or longer than the reader
+                               keeps, a layer group or layer outside 0..15, an infinite or NaN
+                               number, bytes at a null pointer or of a negative size */
+  JWW_FOLDER = 8            /* a folder at the path: nothing was read (1.0 said JWW_MISSING) */
 } jww_status;
 
 /* Entity kinds, as the order list stores them. */
@@ -233,17 +240,23 @@ enum {
 /* The library's version, JWWGAIBU_VERSION_MAJOR and so on as the library was built. */
 JWW_API int32_t JWW_CALL jww_version(int32_t* major, int32_t* minor, int32_t* patch);
 
+/* What a status means, in a few words of English; never null, static. */
+JWW_API const char* JWW_CALL jww_status_text(int32_t status);
+
 /* A new, empty drawing into *out. */
 JWW_API int32_t JWW_CALL jww_create(jww_drawing** out);
 /* Ends a drawing and frees what it holds; null is allowed. */
 JWW_API int32_t JWW_CALL jww_destroy(jww_drawing* drawing);
 
 /* The last failure of a call on drawing; with a null drawing, of the calling thread's last call
- * that had no drawing. */
+ * that had no drawing. A call that succeeds clears it (kind JWW_OK, message ""). */
 JWW_API int32_t JWW_CALL jww_last_error(const jww_drawing* drawing, jww_error* out);
 
 /* Replaces the drawing with the file at path (UTF-8); what came before a failure stays. */
 JWW_API int32_t JWW_CALL jww_read_file(jww_drawing* drawing, const char* path);
+/* jww_read_file with a path in the system's wide characters: UTF-16 on Windows (a wmain's argv,
+ * GetModuleFileNameW), UTF-32 elsewhere. */
+JWW_API int32_t JWW_CALL jww_read_file_w(jww_drawing* drawing, const wchar_t* path);
 /* Replaces the drawing with size bytes of memory, read as a file holding them would be. */
 JWW_API int32_t JWW_CALL jww_read_buffer(jww_drawing* drawing, const void* bytes, size_t size);
 
@@ -253,6 +266,9 @@ JWW_API int32_t JWW_CALL jww_overrides_keep(jww_overrides* overrides);
  * keep everything. */
 JWW_API int32_t JWW_CALL jww_write_file(jww_drawing* drawing, const char* path,
                                         const jww_overrides* overrides);
+/* jww_write_file with a path in the system's wide characters, as jww_read_file_w takes it. */
+JWW_API int32_t JWW_CALL jww_write_file_w(jww_drawing* drawing, const wchar_t* path,
+                                          const jww_overrides* overrides);
 /* The bytes jww_write_file would write, held by the drawing until its next call. */
 JWW_API int32_t JWW_CALL jww_write_buffer(jww_drawing* drawing, const jww_overrides* overrides,
                                           jww_bytes* out);
@@ -262,12 +278,77 @@ JWW_API int32_t JWW_CALL jww_count(const jww_drawing* drawing, int32_t kind, int
 /* Record index of a kind into the struct of that kind; size is sizeof that struct. */
 JWW_API int32_t JWW_CALL jww_get(const jww_drawing* drawing, int32_t kind, int32_t index,
                                  void* record, size_t size);
-/* Replaces record index of a kind. */
+/* Replaces record index of a kind; a value refused leaves the record as it was. */
 JWW_API int32_t JWW_CALL jww_set(jww_drawing* drawing, int32_t kind, int32_t index,
                                  const void* record, size_t size);
 /* Appends a record of a kind as the last entity; its index into *index unless null. */
 JWW_API int32_t JWW_CALL jww_append(jww_drawing* drawing, int32_t kind, const void* record,
                                     size_t size, int32_t* index);
+/* The same per kind, with the kind's own struct: a kind of the same size cannot be taken for it.
+ * jww_get_KIND copies record index out, jww_set_KIND replaces it, jww_append_KIND appends. */
+JWW_API int32_t JWW_CALL jww_get_line(const jww_drawing* drawing, int32_t index, jww_line* out);
+JWW_API int32_t JWW_CALL jww_set_line(jww_drawing* drawing, int32_t index, const jww_line* record);
+JWW_API int32_t JWW_CALL jww_append_line(jww_drawing* drawing, const jww_line* record,
+                                         int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_circle(const jww_drawing* drawing, int32_t index, jww_circle* out);
+JWW_API int32_t JWW_CALL jww_set_circle(jww_drawing* drawing, int32_t index,
+                                        const jww_circle* record);
+JWW_API int32_t JWW_CALL jww_append_circle(jww_drawing* drawing, const jww_circle* record,
+                                           int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_arc(const jww_drawing* drawing, int32_t index, jww_arc* out);
+JWW_API int32_t JWW_CALL jww_set_arc(jww_drawing* drawing, int32_t index, const jww_arc* record);
+JWW_API int32_t JWW_CALL jww_append_arc(jww_drawing* drawing, const jww_arc* record,
+                                        int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_text(const jww_drawing* drawing, int32_t index, jww_text* out);
+JWW_API int32_t JWW_CALL jww_set_text(jww_drawing* drawing, int32_t index, const jww_text* record);
+JWW_API int32_t JWW_CALL jww_append_text(jww_drawing* drawing, const jww_text* record,
+                                         int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_point(const jww_drawing* drawing, int32_t index, jww_point* out);
+JWW_API int32_t JWW_CALL jww_set_point(jww_drawing* drawing, int32_t index,
+                                       const jww_point* record);
+JWW_API int32_t JWW_CALL jww_append_point(jww_drawing* drawing, const jww_point* record,
+                                          int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_marker(const jww_drawing* drawing, int32_t index, jww_marker* out);
+JWW_API int32_t JWW_CALL jww_set_marker(jww_drawing* drawing, int32_t index,
+                                        const jww_marker* record);
+JWW_API int32_t JWW_CALL jww_append_marker(jww_drawing* drawing, const jww_marker* record,
+                                           int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_dim(const jww_drawing* drawing, int32_t index, jww_dim* out);
+JWW_API int32_t JWW_CALL jww_set_dim(jww_drawing* drawing, int32_t index, const jww_dim* record);
+JWW_API int32_t JWW_CALL jww_append_dim(jww_drawing* drawing, const jww_dim* record,
+                                        int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_block(const jww_drawing* drawing, int32_t index, jww_block* out);
+JWW_API int32_t JWW_CALL jww_set_block(jww_drawing* drawing, int32_t index,
+                                       const jww_block* record);
+JWW_API int32_t JWW_CALL jww_append_block(jww_drawing* drawing, const jww_block* record,
+                                          int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_solid2(const jww_drawing* drawing, int32_t index, jww_solid2* out);
+JWW_API int32_t JWW_CALL jww_set_solid2(jww_drawing* drawing, int32_t index,
+                                        const jww_solid2* record);
+JWW_API int32_t JWW_CALL jww_append_solid2(jww_drawing* drawing, const jww_solid2* record,
+                                           int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_solid3(const jww_drawing* drawing, int32_t index, jww_solid3* out);
+JWW_API int32_t JWW_CALL jww_set_solid3(jww_drawing* drawing, int32_t index,
+                                        const jww_solid3* record);
+JWW_API int32_t JWW_CALL jww_append_solid3(jww_drawing* drawing, const jww_solid3* record,
+                                           int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_solid4(const jww_drawing* drawing, int32_t index, jww_solid4* out);
+JWW_API int32_t JWW_CALL jww_set_solid4(jww_drawing* drawing, int32_t index,
+                                        const jww_solid4* record);
+JWW_API int32_t JWW_CALL jww_append_solid4(jww_drawing* drawing, const jww_solid4* record,
+                                           int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_sc(const jww_drawing* drawing, int32_t index, jww_sc* out);
+JWW_API int32_t JWW_CALL jww_set_sc(jww_drawing* drawing, int32_t index, const jww_sc* record);
+JWW_API int32_t JWW_CALL jww_append_sc(jww_drawing* drawing, const jww_sc* record, int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_se(const jww_drawing* drawing, int32_t index, jww_sc* out);
+JWW_API int32_t JWW_CALL jww_set_se(jww_drawing* drawing, int32_t index, const jww_sc* record);
+JWW_API int32_t JWW_CALL jww_append_se(jww_drawing* drawing, const jww_sc* record, int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_so(const jww_drawing* drawing, int32_t index, jww_so* out);
+JWW_API int32_t JWW_CALL jww_set_so(jww_drawing* drawing, int32_t index, const jww_so* record);
+JWW_API int32_t JWW_CALL jww_append_so(jww_drawing* drawing, const jww_so* record, int32_t* index);
+JWW_API int32_t JWW_CALL jww_get_sg(const jww_drawing* drawing, int32_t index, jww_so* out);
+JWW_API int32_t JWW_CALL jww_set_sg(jww_drawing* drawing, int32_t index, const jww_so* record);
+JWW_API int32_t JWW_CALL jww_append_sg(jww_drawing* drawing, const jww_so* record, int32_t* index);
 /* Takes record index of a kind out of the order, so that it is not written; indexes stay. */
 JWW_API int32_t JWW_CALL jww_remove(jww_drawing* drawing, int32_t kind, int32_t index);
 
@@ -289,7 +370,8 @@ JWW_API int32_t JWW_CALL jww_set_name(jww_drawing* drawing, int32_t table, int32
 JWW_API int32_t JWW_CALL jww_get_hp(const jww_drawing* drawing, int32_t index, jww_hp* out);
 JWW_API int32_t JWW_CALL jww_set_hp(jww_drawing* drawing, int32_t index, const jww_hp* hp);
 
-/* The number of threads reads and writes use (at most 16); 0 goes back to the default. */
+/* The number of threads reads and writes use (at most 16, more is taken as 16); 0 goes back to the
+ * default. */
 JWW_API int32_t JWW_CALL jww_set_thread_count(int32_t count);
 
 /* The path (UTF-8) of "JWC_TEMP.TXT" beside the running program, into out of capacity bytes

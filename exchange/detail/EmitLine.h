@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Emitter.h"
+#include "ExtendedPrecision.h"
 #include "MyFunc.h"
 #include "OutputBuffer.h"
 #include "Writer.h"
@@ -74,8 +75,14 @@ inline bool IsNotPositive(double v) {
 
 // Both coordinates differ by strictly less than the tolerance.
 inline bool Coincide(double x1, double y1, double x2, double y2) {
-  return std::fabs(static_cast<long double>(x2) - static_cast<long double>(x1)) < kEmitTolerance &&
-         std::fabs(static_cast<long double>(y2) - static_cast<long double>(y1)) < kEmitTolerance;
+  return MyFunc::Extended(
+      [](double ax, double ay, double bx, double by) {
+        return std::fabs(static_cast<long double>(bx) - static_cast<long double>(ax)) <
+                   kEmitTolerance &&
+               std::fabs(static_cast<long double>(by) - static_cast<long double>(ay)) <
+                   kEmitTolerance;
+      },
+      x1, y1, x2, y2);
 }
 
 } // namespace JwwGaibu

@@ -66,7 +66,7 @@ _KIND_BY_NUMBER = tuple(Kind)
 #: What a failure was, by the status the library answered.
 ERROR_KINDS: Dict[int, str] = {1: "missing", 2: "not a regular file", 3: "read error",
                                4: "number too large", 5: "out of memory", 6: "write failed",
-                               7: "bad argument"}
+                               7: "bad argument", 8: "folder"}
 
 #: An override left at KEEP keeps each entity's own value.
 KEEP = -1
@@ -139,7 +139,7 @@ else:
 
 
 def _error_class(status: int, system_error: int, path: Optional[bytes]) -> Type[JwwError]:
-    if status in (1, 2, 3, 6) and path is not None and os.path.isdir(path):
+    if status == 8 or (status in (1, 2, 3, 6) and path is not None and os.path.isdir(path)):
         return FolderError  # whatever status the library gives a folder
     if status == 1:
         return MissingFileError

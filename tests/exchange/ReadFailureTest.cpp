@@ -231,7 +231,7 @@ TEST_F(ReadFailure, KindsOfWhatStandsAtThePath) {
   const TCase cases[] = {
       {Path_, TReadResult::Complete, TReadErrorKind::None},
       {Dir_.File("missing"), TReadResult::Missing, TReadErrorKind::Missing},
-      {Dir_.Path().string(), TReadResult::Missing, TReadErrorKind::Missing},
+      {Dir_.Path().string(), TReadResult::Missing, TReadErrorKind::Folder},
       {fifo, TReadResult::Incomplete, TReadErrorKind::NotRegular},
       {"/dev/null", TReadResult::Incomplete, TReadErrorKind::NotRegular},
   };

@@ -12,6 +12,7 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <wchar.h>
 
 static int Failures = 0;
 static int Checks = 0;
@@ -56,8 +57,8 @@ typedef struct Row {
 
 static const Row Rows[] = {
     {"a complete file", "good", "ci 0 0 1\r\n", 0, 0, 0, JWW_OK, 0, 0, 0},
-    {"a missing file", "none", NULL, 0, 0, 0, JWW_MISSING, 0, 0, 0},
-    {"a folder", "folder", NULL, 1, 0, 0, JWW_MISSING, 0, 0, 0},
+    {"a missing file", "none", NULL, 0, 0, 0, JWW_MISSING, 0, 0, ENOENT},
+    {"a folder", "folder", NULL, 1, 0, 0, JWW_FOLDER, 0, 0, EISDIR},
     {"a FIFO", "fifo", NULL, 0, 1, 0, JWW_NOT_REGULAR, 0, 0, 0},
     {"a number too large in a file", "big", "pt 1 2\r\npt 1e400 2\r\npt 3 4\r\n", 0, 0, 0,
      JWW_NUMBER_TOO_LARGE, 2, 8, 0},
@@ -244,6 +245,136 @@ static void ChangeAndWrite(void) {
   jww_destroy(d);
 }
 
+/* After each kind of failure the error fields say it; the next call that succeeds clears them. */
+static void ErrorFields(void) {
+  char folder[512], path[600];
+  jww_drawing* d = NULL;
+  jww_error e;
+  int32_t count = 0;
+  PathIn(folder, "no-such-folder");
+  snprintf(path, sizeof path, "%s/JWC_TEMP.TXT", folder);
+  jww_create(&d);
+  jww_read_buffer(d, "ci 0 0 1\r\n", 10);
+  errno = 0;
+  CHECK(jww_write_file(d, path, NULL) == JWW_WRITE_FAILED, "a write into a missing folder");
+  jww_last_error(d, &e);
+  CHECK(e.kind == JWW_WRITE_FAILED && e.system_error == ENOENT &&
+            strstr(e.message, strerror(ENOENT)) != NULL,
+        "the write's reason: errno %d, \"%s\"", (int)e.system_error, e.message);
+  CHECK(jww_count(d, JWW_KIND_CIRCLE, &count) == JWW_OK && count == 1, "a call that succeeds");
+  jww_last_error(d, &e);
+  CHECK(e.kind == JWW_OK && e.system_error == 0 && e.line == 0 && e.message[0] == '\0',
+        "the error cleared: kind %d, \"%s\"", (int)e.kind, e.message);
+
+  CHECK(jww_read_buffer(d, "pt 1e400 2\r\n", 12) == JWW_NUMBER_TOO_LARGE, "an overflow");
+  CHECK(jww_read_buffer(d, "pt 1 2\r\n", 8) == JWW_OK, "a read that succeeds");
+  jww_last_error(d, &e);
+  CHECK(e.kind == JWW_OK && e.line == 0 && e.byte_offset == 0, "the read's error cleared");
+
+  CHECK(jww_count(NULL, JWW_KIND_LINE, &count) == JWW_BAD_ARGUMENT, "no drawing");
+  CHECK(jww_set_thread_count(0) == JWW_OK, "thread count 0, the default");
+  jww_last_error(NULL, &e);
+  CHECK(e.kind == JWW_OK && e.message[0] == '\0', "the thread's error cleared: \"%s\"", e.message);
+  CHECK(jww_set_thread_count(-1) == JWW_BAD_ARGUMENT, "thread count -1");
+  CHECK(jww_set_thread_count(100) == JWW_OK && jww_set_thread_count(0) == JWW_OK,
+        "thread count 100, taken as 16");
+  jww_destroy(d);
+}
+
+/* Every status has a text; none is null. */
+static void StatusTexts(void) {
+  int32_t s;
+  for (s = -1; s <= JWW_FOLDER + 1; ++s)
+    CHECK(jww_status_text(s) != NULL && jww_status_text(s)[0] != '\0', "status %d", (int)s);
+  CHECK(strcmp(jww_status_text(JWW_OK), jww_status_text(JWW_FOLDER)) != 0, "texts of their own");
+}
+
+/* Text converted into room of exactly its size is refused: the closing NUL needs one more byte,
+ * and nothing is written past the room. */
+static void Capacities(void) {
+  char room[8];
+  size_t size = 0;
+  memset(room, '#', sizeof room);
+  CHECK(jww_sjis_to_utf8("\x82\xa0", 2, room, 3, &size) == JWW_BAD_ARGUMENT && size == 3,
+        "room of the text's size");
+  CHECK(room[3] == '#', "a byte past the room was written");
+  CHECK(jww_sjis_to_utf8("\x82\xa0", 2, room, 4, &size) == JWW_OK && size == 3 &&
+            memcmp(room, "\xe3\x81\x82", 4) == 0 && room[4] == '#',
+        "room for the text and its NUL");
+  CHECK(jww_utf8_to_sjis("ab", 2, room, 2, &size) == JWW_BAD_ARGUMENT && size == 2,
+        "UTF-8 into room of its size");
+  CHECK(jww_utf8_to_sjis("\xff", 1, room, sizeof room, &size) == JWW_BAD_ARGUMENT,
+        "bytes that are not UTF-8");
+  CHECK(jww_exchange_file_beside_program(room, 1, &size) == JWW_BAD_ARGUMENT && size > 1,
+        "the program's path into one byte");
+}
+
+/* The overrides as the writer takes them: the RGB colour goes with line colour 10 on solids, a
+ * layer outside 0 to 15 keeps each entity's own. */
+static void Overrides(void) {
+  static const struct {
+    const char* Name;
+    jww_overrides O;
+    const char* Want;
+  } rows[] = {
+      {"RGB colour with colour 10",
+       {JWW_KEEP, JWW_KEEP, 10, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, 0x123456},
+       "hd\r\nlg1\r\nly2\r\nlc10 1193046\r\nlw0\r\nsl 0 0 5 5\r\n"},
+      {"RGB colour without colour 10",
+       {JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, 0x123456},
+       "hd\r\nlg1\r\nly2\r\nlc10 255\r\nlw0\r\nsl 0 0 5 5\r\n"},
+      {"layer 16 and group -1, kept",
+       {-1, 16, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, 0},
+       "hd\r\nlg1\r\nly2\r\nlc10 255\r\nlw0\r\nsl 0 0 5 5\r\n"},
+      {"layer group 15",
+       {15, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, JWW_KEEP, 0},
+       "hd\r\nlgF\r\nly2\r\nlc10 255\r\nlw0\r\nsl 0 0 5 5\r\nlg1\r\nly2\r\n"},
+  };
+  static const char input[] = "lg1\r\nly2\r\nlc10 255\r\nsl 0 0 5 5\r\n";
+  jww_drawing* d = NULL;
+  jww_bytes out;
+  size_t i;
+  jww_create(&d);
+  jww_read_buffer(d, input, sizeof input - 1);
+  for (i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+    CHECK(jww_write_buffer(d, &rows[i].O, &out) == JWW_OK, "%s", rows[i].Name);
+    CHECK(out.size == (int32_t)strlen(rows[i].Want) &&
+              memcmp(out.data, rows[i].Want, strlen(rows[i].Want)) == 0,
+          "%s: %.*s", rows[i].Name, (int)out.size, out.data);
+  }
+  jww_destroy(d);
+}
+
+/* Paths in wide characters, here UTF-32, through a folder named in Japanese. */
+static void WidePaths(void) {
+  char folder[512];
+  wchar_t wide[600];
+  jww_drawing* d = NULL;
+  jww_circle c;
+  size_t i, n;
+  PathIn(folder, "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
+  mkdir(folder, 0755);
+  n = strlen(Dir);
+  for (i = 0; i < n; ++i)
+    wide[i] = (wchar_t)Dir[i];
+  wide[n++] = L'/', wide[n++] = (wchar_t)0x65E5, wide[n++] = (wchar_t)0x672C;
+  wide[n++] = (wchar_t)0x8A9E;
+  swprintf(wide + n, 600 - n, L"/JWC_TEMP.TXT");
+  jww_create(&d);
+  jww_read_buffer(d, "ci 0 0 3\r\n", 10);
+  CHECK(jww_write_file_w(d, wide, NULL) == JWW_OK, "a wide path's write");
+  CHECK(jww_read_file_w(d, wide) == JWW_OK, "a wide path's read");
+  CHECK(jww_get_circle(d, 0, &c) == JWW_OK && c.R == 3.0, "the circle back");
+  {
+    char utf8[700];
+    snprintf(utf8, sizeof utf8, "%s/JWC_TEMP.TXT", folder);
+    CHECK(access(utf8, F_OK) == 0, "the file under its UTF-8 name");
+  }
+  wide[0] = (wchar_t)0xD800; /* a lone surrogate is no character */
+  CHECK(jww_read_file_w(d, wide) == JWW_BAD_ARGUMENT, "a path that is not text");
+  jww_destroy(d);
+}
+
 int main(void) {
   int32_t major = 0, minor = 0, patch = 0;
   snprintf(Dir, sizeof Dir, "capi-XXXXXX"); /* in the folder the test runs in */
@@ -259,6 +390,11 @@ int main(void) {
   OutOfMemory();
   BadArguments();
   ChangeAndWrite();
+  ErrorFields();
+  StatusTexts();
+  Capacities();
+  Overrides();
+  WidePaths();
   {
     char command[600];
     snprintf(command, sizeof command, "rm -rf '%s'", Dir);

@@ -30,7 +30,7 @@ def test_a_read_that_stops_raises_with_its_line(data, kind, line, byte_offset):
 
 @pytest.mark.parametrize("make, kind", [
     (lambda p: None, "missing"),
-    (lambda p: p.mkdir(), "missing"),
+    (lambda p: p.mkdir(), "folder"),
     (lambda p: os.mkfifo(p), "not a regular file"),
 ])
 def test_a_file_that_cannot_be_read_raises_its_kind(tmp_path, make, kind):
