@@ -421,6 +421,8 @@ def _assign(entity: "Entity", path: Tuple[str, ...], name: str, ctype: Any, valu
     for step in path:
         record = getattr(record, step)
     old = getattr(record, name)
+    if isinstance(old, ctypes.Structure):  # a view into the record: keep a copy to put back
+        old = type(old).from_buffer_copy(old)
     key = (index, ".".join(path + (name,)))
     stored, keep = (_bytes_in(converted) if ctype is _c.Bytes else (converted, None))
     setattr(record, name, stored)
@@ -791,20 +793,31 @@ class Drawing:
             record = _c.RECORDS[k]()
         elif not isinstance(record, _c.RECORDS[k]):
             raise TypeError(f"a {k.name} record is a jwwgaibu._c.{_c.RECORDS[k].__name__}")
+        types = dict(record._fields_)
+        keep = []  # the bytes of texts given as fields, alive until the library has copied them
+        if fields:
+            record = type(record).from_buffer_copy(record)  # the caller's record stays as it was
+        for name, value in fields.items():
+            ctype = types.get(name)
+            if ctype is None:
+                raise AttributeError(f"a {k.name} record has no field {name}")
+            if not isinstance(value, (ctypes.Structure, ctypes.Array)):
+                value = _convert_of(ctype)(value, name)
+                if ctype is _c.Bytes:
+                    value, held = _bytes_in(value)
+                    keep.append(held)
+            setattr(record, name, value)
         self._flush()
         index = _c.i32()
         handle = self._live()
+        # the fields go with the record, so that a refused one adds nothing
         _check(_c.lib.jww_append(handle, k, ctypes.byref(record), ctypes.sizeof(record),
                                  ctypes.byref(index)), handle)
+        del keep
         self._tables[k].unload()
         if self._order is not None:
             self._order.append((k, index.value))
-        entity = _make(Entity._classes[k], self, self._tables[k], index.value)
-        for name, value in fields.items():
-            if name not in entity.fields():
-                raise AttributeError(f"a {k.name} record has no field {name}")
-            setattr(entity, name, value)
-        return entity
+        return _make(Entity._classes[k], self, self._tables[k], index.value)
 
     def remove(self, kind: Any, index: int) -> None:
         """Takes an entity out, so that it is not written; every index stays."""

@@ -27,21 +27,20 @@ static class BindingChecks
     }
 
     // The refusal of one change to the first record of a kind, through Set and Append.
-    static void Refused<T>(Drawing d, int kind, Func<T, T> change, string field) where T : struct
+    static void Refused<T>(Drawing d, Kind kind, Func<T, T> change, string field) where T : struct
     {
         var before = d.WriteBytes(Overrides.KeepAll());
-        var entries = d.Order().Count;
+        var entries = d.Order().Count();
         var bad = change(d.Get<T>(kind, 0));
         foreach (var call in new Action[] { () => d.Set(kind, 0, bad), () => d.Append(kind, bad) }) {
             try {
                 call();
                 Check(false, field + ": taken");
-            } catch (JwwException e) {
-                Check(e.Kind == Status.BadArgument && e.Message.StartsWith(field),
-                      field + ": " + e.Kind + " \"" + e.Message + "\"");
+            } catch (ArgumentException e) {
+                Check(e.Message.StartsWith(field), field + ": \"" + e.Message + "\"");
             }
         }
-        Check(d.Order().Count == entries && d.WriteBytes(Overrides.KeepAll()).SequenceEqual(before),
+        Check(d.Order().Count() == entries && d.WriteBytes(Overrides.KeepAll()).SequenceEqual(before),
               field + ": the drawing changed");
     }
 
@@ -75,7 +74,8 @@ static class BindingChecks
                                                return t; }, "FontName");
             Refused<Text>(d, Kind.Text, t => { t.TextBytes = new JwwBytes { Data = lines, Size = -3 };
                                                return t; }, "Text");
-            Refused<Dim>(d, Kind.Dim, m => { m.DimLine.X1 = double.NegativeInfinity; return m; },
+            Refused<Dim>(d, Kind.Dim, m => { var l = m.DimLine; l.X1 = double.NegativeInfinity;
+                                             m.DimLine = l; return m; },
                          "DimLine.X1");
         }
         Marshal.FreeHGlobal(lines);

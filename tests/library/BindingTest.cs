@@ -70,7 +70,7 @@ static class BindingTest
         Check(missing is JwwMissingException && missing is IOException,
               "a missing file: " + Describe(missing));
         var folder = Thrown(() => Drawing.Open(dir));
-        Check(folder is JwwFolderException && folder.Kind == Status.Folder,
+        Check(folder is JwwFolderException && ((JwwException)folder).Kind == Status.Folder,
               "a folder: " + Describe(folder));
         string unwritable = Path.Combine(Path.Combine(dir, "none"), "JWC_TEMP.TXT");
         var write = Thrown(() => new Drawing().Write(unwritable));

@@ -76,8 +76,6 @@ def test_an_append_of_a_record_with_such_a_value_is_refused(kind, field, value, 
     assert d.write_bytes() == before
 
 
-@pytest.mark.xfail(reason="append(kind, **fields) appends the record first and sets the fields "
-                          "after, so a refused field leaves an entity behind", strict=False)
 @pytest.mark.parametrize("kind, field, value, name", RECORD_CASES[:6],
                          ids=[f"{k}-{f}"[:40] for k, f, _, _ in RECORD_CASES[:6]])
 def test_an_append_by_fields_with_such_a_value_adds_nothing(kind, field, value, name):
