@@ -22,7 +22,7 @@ std::string ShapeList() {
 }
 
 // The shapes' names, for a console that cannot show their characters.
-constexpr std::array<std::string_view, 7> kShapeNames = {"asterisk", "circle", "dot",    "plus",
+constexpr std::array<std::string_view, 7> kShapeNames = {"asterisk", "circle",   "dot",  "plus",
                                                          "square",   "triangle", "cross"};
 static_assert(kShapeNames.size() == MarkerShapes::kCaptions.size());
 
@@ -30,7 +30,9 @@ static_assert(kShapeNames.size() == MarkerShapes::kCaptions.size());
 std::string NamedShapes() {
   std::string list;
   for (std::size_t i = 0; i < kShapeNames.size(); ++i)
-    list.append(i == 0 ? "" : i == 4 ? ",\n               " : ", ")
+    list.append(i == 0   ? ""
+                : i == 4 ? ",\n               "
+                         : ", ")
         .append(std::to_string(i + 1) + " ")
         .append(MarkerShapes::kCaptions[i])
         .append(" ")
@@ -137,8 +139,8 @@ TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, std::stri
                         " points turned into markers " + shape + " of scale " +
                         std::string(scaleText) + ", " + std::to_string(markers) +
                         " markers given that shape and scale\n",
-                    "に書き込みました: hd と選択図形。点 " + std::to_string(points) +
-                        " 個を形 " + shape + "、倍率 " + std::string(scaleText) +
+                    "に書き込みました: hd と選択図形。点 " + std::to_string(points) + " 個を形 " +
+                        shape + "、倍率 " + std::string(scaleText) +
                         " の点マーカにし、もとからの点マーカ " + std::to_string(markers) +
                         " 個も同じ形と倍率にしました\n"),
           {}};

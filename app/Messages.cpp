@@ -17,18 +17,20 @@ struct TWords {
 
 // Why, by cause: English after a colon, Japanese before "ため、".
 constexpr std::array<TWords, 12> kWhy{{
-    {"", ""},                                                         // None
-    {"the file is read-only", "ファイルが読み取り専用の"},           // ReadOnly
-    {"you have no permission for the file", "このファイルへのアクセスが許可されていない"}, // NoPermission
-    {"the folder may not be written", "フォルダに書き込みが許可されていない"},             // FolderNotWritable
-    {"another program has the file open", "ほかのプログラムがファイルを開いている"},       // InUse
-    {"the disk is full", "ディスクがいっぱいの"},                                          // DiskFull
-    {"a folder stands at that path, not a file", "その場所にあるのがファイルではなくフォルダの"}, // IsFolder
-    {"the path is too long", "ファイルの場所（パス）が長すぎる"},                         // PathTooLong
-    {"it is a pipe or a device, not a file", "ファイルではなくパイプかデバイスの"},       // NotRegular
-    {"a number in it is too large", "大きすぎる数がある"},                                // NumberTooLarge
-    {"there was not enough memory", "メモリが足りない"},                                  // OutOfMemory
-    {"", ""},                                                                             // Other
+    {"", ""},                                              // None
+    {"the file is read-only", "ファイルが読み取り専用の"}, // ReadOnly
+    {"you have no permission for the file",
+     "このファイルへのアクセスが許可されていない"},                            // NoPermission
+    {"the folder may not be written", "フォルダに書き込みが許可されていない"}, // FolderNotWritable
+    {"another program has the file open", "ほかのプログラムがファイルを開いている"}, // InUse
+    {"the disk is full", "ディスクがいっぱいの"},                                    // DiskFull
+    {"a folder stands at that path, not a file",
+     "その場所にあるのがファイルではなくフォルダの"},                               // IsFolder
+    {"the path is too long", "ファイルの場所（パス）が長すぎる"},                   // PathTooLong
+    {"it is a pipe or a device, not a file", "ファイルではなくパイプかデバイスの"}, // NotRegular
+    {"a number in it is too large", "大きすぎる数がある"}, // NumberTooLarge
+    {"there was not enough memory", "メモリが足りない"},   // OutOfMemory
+    {"", ""},                                              // Other
 }};
 
 // What the user can do, by cause.
@@ -38,10 +40,12 @@ constexpr std::array<TWords, 12> kWhatToDo{{
      "読み取り専用を外してから、もう一度実行してください。"},
     {"ask the file's owner or an administrator for permission, or put pimoro in a folder of your "
      "own, and run it again",
-     "ファイルの持ち主か管理者に許可してもらうか、自分のフォルダにプログラムを置いてから、もう一度実行"
+     "ファイルの持ち主か管理者に許可してもらうか、自分のフォルダにプログラムを置いてから、もう一度"
+     "実行"
      "してください。"},
     {"put pimoro in a folder you may write to (not under C:\\Program Files) and run it again",
-     "書き込めるフォルダ（C:\\Program Files の下ではないところ）にプログラムを置いてから、もう一度実行"
+     "書き込めるフォルダ（C:\\Program Files "
+     "の下ではないところ）にプログラムを置いてから、もう一度実行"
      "してください。"},
     {"wait until that program closes the file, then run pimoro again",
      "そのプログラムがファイルを閉じるのを待って、もう一度実行してください。"},
@@ -76,7 +80,8 @@ constexpr std::array<TWords, 5> kLeft{{
 
 constexpr TWords kRetry{
     "choose Retry once that program has closed it; Cancel leaves the drawing as it is",
-    "そのプログラムがファイルを閉じるのを待って［再試行］を押してください。［キャンセル］で終えると図面"
+    "そのプログラムがファイルを閉じるのを待って［再試行］を押してください。［キャンセル］で終えると"
+    "図面"
     "は変更されません。"};
 
 struct TText {
@@ -88,14 +93,13 @@ struct TText {
   std::string Say(std::string_view english, std::string_view japanese) const {
     return std::string(Say(TWords{english, japanese}));
   }
-  std::string Quoted() const {
-    return Say("\"", "「") + std::string(Path) + Say("\"", "」");
-  }
+  std::string Quoted() const { return Say("\"", "「") + std::string(Path) + Say("\"", "」"); }
   // "why, head (system text)." in Japanese; "head: why" in English.
   std::string Failed(std::string_view head, TCause cause, std::string_view systemText) const {
     const auto why = kWhy[static_cast<std::size_t>(cause)];
     if (Language == TLanguage::Japanese) {
-      std::string text = why.Japanese.empty() ? std::string() : std::string(why.Japanese) + "ため、";
+      std::string text =
+          why.Japanese.empty() ? std::string() : std::string(why.Japanese) + "ため、";
       text.append(head);
       if (!why.Japanese.empty() || systemText.empty())
         return text + "。";
@@ -141,8 +145,8 @@ std::string Ending(const Session::TEnding& e, std::string_view path, TLanguage l
                                    e.AnswerCause == e.Cause ? TCause::None : e.AnswerCause,
                                    e.AnswerCause == e.Cause ? "" : e.AnswerSystemText));
     text = t.Then(text, left);
-    return t.Then(text, whatToDo(e.AnswerFailed && e.AnswerCause != TCause::Other ? e.AnswerCause
-                                                                                    : e.Cause));
+    return t.Then(
+        text, whatToDo(e.AnswerFailed && e.AnswerCause != TCause::Other ? e.AnswerCause : e.Cause));
   }
   case TKind::OutOfMemory: {
     std::string text = t.Say("there was not enough memory to convert the selection",
@@ -157,10 +161,10 @@ std::string Ending(const Session::TEnding& e, std::string_view path, TLanguage l
   case TKind::NotWritten:
   case TKind::CancelNotWritten: {
     const bool result = e.Kind == TKind::NotWritten;
-    const std::string head =
-        t.Say(result ? "the result could not be written into " : "\"hq\" could not be written into ",
-              result ? "結果をファイル" : "キャンセルの hq をファイル") +
-        t.Quoted() + t.Say("", "に書き込めませんでした");
+    const std::string head = t.Say(result ? "the result could not be written into "
+                                          : "\"hq\" could not be written into ",
+                                   result ? "結果をファイル" : "キャンセルの hq をファイル") +
+                             t.Quoted() + t.Say("", "に書き込めませんでした");
     const std::string text = t.Then(t.Failed(head, e.Cause, e.SystemText), left);
     return t.Then(text, offerRetry ? t.Say(kRetry) : whatToDo(e.Cause));
   }

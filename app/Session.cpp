@@ -16,11 +16,6 @@ std::filesystem::path PathOf(std::string_view utf8) {
       std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
-bool IsFolder(std::string_view path) {
-  std::error_code error;
-  return std::filesystem::is_directory(PathOf(path), error);
-}
-
 } // namespace
 
 TRun::~TRun() {
@@ -41,8 +36,11 @@ void TRun::Read() {
   case TReadErrorKind::None:
     return;
   case TReadErrorKind::Missing:
-    e.Kind = IsFolder(Path_) ? TKind::NotRead : TKind::Missing;
-    e.Cause = IsFolder(Path_) ? TCause::IsFolder : TCause::None;
+    // What the library takes for nothing at the path may be a folder, or a path too long to tell.
+    e.Cause = Failure::CauseOf(Path_, 0, Failure::TAccess::Reading);
+    if (e.Cause != TCause::IsFolder && e.Cause != TCause::PathTooLong)
+      e.Cause = TCause::None;
+    e.Kind = e.Cause == TCause::None ? TKind::Missing : TKind::NotRead;
     return;
   case TReadErrorKind::NotRegular:
     e.Kind = TKind::NotRead;
@@ -172,8 +170,8 @@ TEnding TRun::WriteAgain(JwwGaibu::TStatusControl* status) {
 }
 
 TEnding TRun::Cancel() {
-  if (!ReadWhole() && (ReadFailure_.Cause == TCause::IsFolder ||
-                       ReadFailure_.Cause == TCause::NotRegular)) {
+  if (!ReadWhole() &&
+      (ReadFailure_.Cause == TCause::IsFolder || ReadFailure_.Cause == TCause::NotRegular)) {
     TEnding e;
     e.Kind = TKind::Cancelled;
     e.Left = TLeft::Untouched;

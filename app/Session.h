@@ -65,9 +65,7 @@ public:
   // How the read failed; Kind Written when it did not.
   const TEnding& ReadFailure() const { return ReadFailure_; }
   // Whether OK may convert: the whole file was read, or there was none (an empty selection).
-  bool ReadWhole() const {
-    return !ReadFailure_.Failed() || ReadFailure_.Kind == TKind::Missing;
-  }
+  bool ReadWhole() const { return !ReadFailure_.Failed() || ReadFailure_.Kind == TKind::Missing; }
 
   // OK: the conversion, "hd" and the whole drawing into the file. After a read that failed it
   // converts nothing and answers "hq" instead.

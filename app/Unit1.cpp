@@ -129,8 +129,7 @@ void TForm1::FormClose() {
 }
 
 void TForm1::Tell(const Session::TEnding& ending) const {
-  if (const std::string text =
-          Messages::Ending(ending, Run->Path(), Messages::TLanguage::Japanese);
+  if (const std::string text = Messages::Ending(ending, Run->Path(), Messages::TLanguage::Japanese);
       !text.empty())
     Forms::ShowMessage(text);
 }
@@ -168,8 +167,8 @@ void TForm1::Button1Click() {
   Session::TEnding ending = Run->Ok(markKind, scale, &Status);
   // Another program holds the file: the user may wait for it and write again.
   while (ending.Retryable()) {
-    if (!Forms::AskRetry(Messages::Ending(ending, Run->Path(), Messages::TLanguage::Japanese,
-                                          true))) {
+    if (!Forms::AskRetry(
+            Messages::Ending(ending, Run->Path(), Messages::TLanguage::Japanese, true))) {
       ending = {}; // the box said what the file holds and that the drawing stays as it is
       break;
     }

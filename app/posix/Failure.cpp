@@ -13,6 +13,8 @@ TCause CauseOf(std::string_view path, int systemError, TAccess access) {
   const std::string p(path);
   struct stat st {};
   const bool exists = ::stat(p.c_str(), &st) == 0;
+  if (!exists && errno == ENAMETOOLONG)
+    return TCause::PathTooLong;
   if (exists && S_ISDIR(st.st_mode))
     return TCause::IsFolder;
   switch (systemError) {
@@ -38,7 +40,7 @@ TCause CauseOf(std::string_view path, int systemError, TAccess access) {
   }
   if (!exists)
     return access == TAccess::Writing && systemError != 0 ? TCause::FolderNotWritable
-                                                           : TCause::Other;
+                                                          : TCause::Other;
   // The owner could give it write permission: to its owner the file is read-only.
   if (access == TAccess::Writing && st.st_uid == ::geteuid() && (st.st_mode & S_IWUSR) == 0)
     return TCause::ReadOnly;

@@ -23,6 +23,9 @@ TCause CauseOf(std::string_view path, int systemError, TAccess access) {
   const std::wstring wide = Widen(path);
   const DWORD attributes = ::GetFileAttributesW(wide.c_str());
   const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (!exists && (::GetLastError() == ERROR_FILENAME_EXCED_RANGE ||
+                  (::GetLastError() == ERROR_PATH_NOT_FOUND && wide.size() >= MAX_PATH)))
+    return TCause::PathTooLong;
   if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return TCause::IsFolder;
   switch (static_cast<DWORD>(systemError)) {
@@ -51,8 +54,7 @@ TCause CauseOf(std::string_view path, int systemError, TAccess access) {
   case ERROR_WRITE_PROTECT:
     return exists ? TCause::ReadOnly : TCause::FolderNotWritable;
   case ERROR_ACCESS_DENIED:
-    return exists || access == TAccess::Reading ? TCause::NoPermission
-                                                : TCause::FolderNotWritable;
+    return exists || access == TAccess::Reading ? TCause::NoPermission : TCause::FolderNotWritable;
   default:
     return TCause::Other;
   }

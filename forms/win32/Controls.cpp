@@ -308,7 +308,8 @@ WNDPROC EditClassProc = nullptr;
 // The edit control refuses a paste too long for it whole, where its own would cut it.
 LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_PASTE) {
-    if (auto* control = reinterpret_cast<Win32::TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (auto* control =
+            reinterpret_cast<Win32::TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         control != nullptr) {
       const auto& edit = static_cast<const TEdit::TImpl&>(*control);
       if (edit.PasteTooLong()) {
