@@ -23,7 +23,8 @@ constexpr std::array<TWords, 12> kWhy{{
      "このファイルへのアクセスが許可されていない"},                            // NoPermission
     {"the folder may not be written", "フォルダに書き込みが許可されていない"}, // FolderNotWritable
     {"another program has the file open", "ほかのプログラムがファイルを開いている"}, // InUse
-    {"the disk is full", "ディスクがいっぱいの"},                                    // DiskFull
+    {"the disk is full (or a limit of the file's size is reached)",
+     "ディスクがいっぱい（またはファイルの大きさの上限）の"}, // DiskFull
     {"a folder stands at that path, not a file",
      "その場所にあるのがファイルではなくフォルダの"},                               // IsFolder
     {"the path is too long", "ファイルの場所（パス）が長すぎる"},                   // PathTooLong

@@ -299,18 +299,23 @@ case_refused_scale_at_corner() {
   key Return
 }
 
-# a paste of 10 MB: the box takes its first 255 characters, and OK converts with them
+# a paste of 10 MB is refused whole with the scale hint; the box keeps its "1", OK converts with it
 case_paste_10_mb() {
   head -c 10000000 /dev/zero | tr '\0' 7 | xclip -selection clipboard >/dev/null 2>&1
   key Tab ctrl+v
   sleep 4
   running || { echo "the dialog ended after the paste" >&2; return 1; }
+  wait_for status_has_text || { echo "no scale hint after the paste" >&2; return 1; }
   key Return
 }
 
-# a paste of 300 digits: the box takes the first 255
+# a paste of 300 digits, more than the box takes, is refused with the scale hint instead of cut
+# into another number; the box keeps its "1", and OK converts with it
 case_paste_long() {
   paste_scale "$(printf '7%.0s' {1..300})"
+  wait_for status_has_text || { echo "no scale hint after the paste" >&2; return 1; }
+  [[ -z ${PIMORO_TEST_SCREENSHOT:-} ]] ||
+    cp "$work/screen.png" "${PIMORO_TEST_SCREENSHOT%.png}-paste-long.png"
   key Return
 }
 
