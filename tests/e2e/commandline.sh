@@ -319,6 +319,48 @@ CASES
   fi
 fi
 
+# Under Wine: a file another program holds open, shared with no one, and a file with the
+# read-only attribute. The message names the cause in both languages, the program waits for no
+# one, and the file keeps the selection.
+if [[ $name == pimoro.exe ]]; then
+  hold_file=$work/HoldFile.exe
+  x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O2 -o "$hold_file" \
+    "$root/tests/wine/HoldFile.cpp" || fail "held file" "cannot build the holding program"
+  # says_for CASE FILE PATTERN...: status 1 within 10 s, each pattern in the message (English,
+  # then Japanese), the file as it was
+  says_for() {
+    local case=$1 file=$2 english=$3 japanese=$4 start elapsed
+    for language in '' ja_JP.UTF-8; do
+      start=$(date +%s%N)
+      language=$language run_in "$work/bin" --shape 1 --scale 1 --file "$(path_arg "$file")"
+      elapsed=$((($(date +%s%N) - start) / 1000000))
+      local want=$english
+      [[ -z $language ]] || want=$japanese
+      if ((status == 1 && elapsed < 10000)) && grep -qF "$want" "$work/err" && cmp -s "$input" "$file"; then
+        echo "ok ($case${language:+, in Japanese}: ${elapsed} ms: $(cat "$work/err"))"
+      else
+        fail "$case${language:+, in Japanese}" "status $status after $elapsed ms: $(cat "$work/err")"
+      fi
+    done
+  }
+  mkdir -p "$work/held"
+  cp "$input" "$work/held/JWC_TEMP.TXT"
+  launch "$hold_file" "$(path_arg "$work/held/JWC_TEMP.TXT")" "$(path_arg "$work/held/ready")" \
+    "$(path_arg "$work/held/release")" &
+  holder=$!
+  for ((i = 0; i < 500 && ! -e $work/held/ready; i++)); do sleep 0.02; done
+  says_for "held by another program" "$work/held/JWC_TEMP.TXT" \
+    "another program has the file open" "ほかのプログラムがファイルを開いているため"
+  touch "$work/held/release"
+  wait "$holder" || fail "held by another program" "the holding program failed"
+
+  mkdir -p "$work/attribute"
+  cp "$input" "$work/attribute/JWC_TEMP.TXT"
+  launch cmd /c attrib +r "$(path_arg "$work/attribute/JWC_TEMP.TXT")" >/dev/null
+  says_for "read-only attribute" "$work/attribute/JWC_TEMP.TXT" \
+    "the file is read-only; the file still holds the selection as it was" "読み取り専用を外して"
+fi
+
 for help in --help -h /?; do
   run_in "$work/bin" "$help"
   if ((status == 0)) && grep -q '^Usage: pimoro --shape K --scale S \[--file PATH\] \[--verbose\]$' "$work/out"; then
