@@ -165,6 +165,9 @@ void TForm1::Button1Click() {
   State = TState::Converting;
   TEscapeCache::Begin();
   Session::TEnding ending = Run->Ok(markKind, scale, &Status);
+  // The work is over: a message must not stand before a status line that says it goes on.
+  if (ending.Failed())
+    Label1.SetCaptionNow("");
   // Another program holds the file: the user may wait for it and write again.
   while (ending.Retryable()) {
     if (!Forms::AskRetry(
@@ -174,6 +177,8 @@ void TForm1::Button1Click() {
     }
     TEscapeCache::Begin();
     ending = Run->WriteAgain(&Status);
+    if (ending.Failed())
+      Label1.SetCaptionNow("");
   }
   State = TState::Written;
   Tell(ending);

@@ -214,11 +214,12 @@ TEST_F(FailureTest, TheDialogNamesTheCauseWhatTheFileHoldsAndWhatToDo) {
       Scripted::PressEnter(form);
       const auto& shown = Scripted::Messages();
       const THeld held = HeldAt(folder / "JWC_TEMP.TXT");
-      const bool right = shown.size() == 1 && !Scripted::Visible(form) &&
-                         shown[0].find(c.Cause.Japanese) != std::string::npos &&
-                         shown[0].find(c.WhatToDo.Japanese) != std::string::npos &&
-                         held == c.Held &&
-                         shown[0].find(SaysOf(held).Japanese) != std::string::npos;
+      // the status line says no more that work goes on
+      const bool right =
+          shown.size() == 1 && !Scripted::Visible(form) && form.Label1.Caption().empty() &&
+          shown[0].find(c.Cause.Japanese) != std::string::npos &&
+          shown[0].find(c.WhatToDo.Japanese) != std::string::npos && held == c.Held &&
+          shown[0].find(SaysOf(held).Japanese) != std::string::npos;
       if (!right)
         std::cerr << shown.size() << " messages: " << (shown.empty() ? "" : shown[0]) << "\n";
       return right ? 0 : 1;
