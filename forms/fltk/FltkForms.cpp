@@ -804,23 +804,69 @@ bool EscapeHeld() {
   return Fl::get_key(FL_Escape) != 0;
 }
 
-void ShowMessage(std::string_view text) {
+namespace {
+
+// FLTK's message box is as wide as its text's longest line: a long message is broken into lines
+// of at most this many columns (a full-width character takes two), after a 。 or 、 or a blank
+// where one comes late enough in the line.
+constexpr std::size_t kMessageColumns = 64;
+
+std::string Wrapped(std::string_view text) {
+  std::string out, line;
+  std::size_t columns = 0, breakAt = std::string::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = text.substr(i, size);
+    i += size;
+    if (character == "\n") {
+      out += line + "\n";
+      line.clear();
+      columns = 0;
+      breakAt = std::string::npos;
+      continue;
+    }
+    line += character;
+    columns += size == 1 ? 1 : 2;
+    if (character == " " || character == "。" || character == "、")
+      breakAt = line.size();
+    if (columns <= kMessageColumns)
+      continue;
+    const std::size_t cut = breakAt != std::string::npos && breakAt * 3 > line.size() * 2
+                                ? breakAt
+                                : line.size() - size;
+    out += line.substr(0, cut) + "\n";
+    line.erase(0, cut);
+    columns = Utf8Length(line) * 2; // near enough for the rest of a line
+    breakAt = std::string::npos;
+  }
+  return out + line;
+}
+
+void ShowErrorIcon() {
   Fl::set_labeltype(kErrorIconLabel, DrawErrorCross, MeasureNothing);
   Fl_Widget* icon = fl_message_icon();
   icon->box(FL_OVAL_BOX);
   icon->color(fl_rgb_color(214, 38, 38));
   icon->labeltype(kErrorIconLabel);
-  fl_alert("%s", std::string(text).c_str());
+}
+
+} // namespace
+
+void ShowMessage(std::string_view text) {
+  ShowErrorIcon();
+  fl_alert("%s", Wrapped(text).c_str());
 }
 
 bool AskRetry(std::string_view text) {
-  Fl::set_labeltype(kErrorIconLabel, DrawErrorCross, MeasureNothing);
-  Fl_Widget* icon = fl_message_icon();
-  icon->box(FL_OVAL_BOX);
-  icon->color(fl_rgb_color(214, 38, 38));
-  icon->labeltype(kErrorIconLabel);
+  ShowErrorIcon();
+  // The box's buttons take FLTK's default font, which has no Japanese: the dialog's, meanwhile.
+  const char* const defaultFace = Fl::get_font(FL_HELVETICA);
+  Fl::set_font(FL_HELVETICA, Fl::get_font(kDialogFont));
   // The first button is Escape's and the close box's, the second Enter's.
-  return fl_choice("%s", "キャンセル", "再試行", nullptr, std::string(text).c_str()) == 1;
+  const bool retry = fl_choice("%s", "キャンセル", "再試行", nullptr, Wrapped(text).c_str()) == 1;
+  Fl::set_font(FL_HELVETICA, defaultFace);
+  return retry;
 }
 
 } // namespace Forms
