@@ -329,7 +329,7 @@ if [[ $name == pimoro.exe ]]; then
   # says_for CASE FILE PATTERN...: status 1 within 10 s, each pattern in the message (English,
   # then Japanese), the file as it was
   says_for() {
-    local case=$1 file=$2 english=$3 japanese=$4 start elapsed
+    local case=$1 file=$2 english=$3 japanese=$4 start elapsed language
     for language in '' ja_JP.UTF-8; do
       start=$(date +%s%N)
       language=$language run_in "$work/bin" --shape 1 --scale 1 --file "$(path_arg "$file")"
@@ -348,7 +348,10 @@ if [[ $name == pimoro.exe ]]; then
   launch "$hold_file" "$(path_arg "$work/held/JWC_TEMP.TXT")" "$(path_arg "$work/held/ready")" \
     "$(path_arg "$work/held/release")" &
   holder=$!
-  for ((i = 0; i < 500 && ! -e $work/held/ready; i++)); do sleep 0.02; done
+  for ((i = 0; i < 500; i++)); do
+    [[ ! -e $work/held/ready ]] || break
+    sleep 0.02
+  done
   says_for "held by another program" "$work/held/JWC_TEMP.TXT" \
     "another program has the file open" "ほかのプログラムがファイルを開いているため"
   touch "$work/held/release"
