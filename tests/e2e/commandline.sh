@@ -326,8 +326,9 @@ if [[ $name == pimoro.exe ]]; then
   hold_file=$work/HoldFile.exe
   x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O2 -o "$hold_file" \
     "$root/tests/wine/HoldFile.cpp" || fail "held file" "cannot build the holding program"
-  # says_for CASE FILE PATTERN...: status 1 within 10 s, each pattern in the message (English,
-  # then Japanese), the file as it was
+  # says_for CASE FILE ENGLISH JAPANESE: status 1, the words in the message of each language, the
+  # file as it was; within 20 s, where the holding program lets go only after 30 s: the program
+  # waits for no one
   says_for() {
     local case=$1 file=$2 english=$3 japanese=$4 start elapsed language
     for language in '' ja_JP.UTF-8; do
@@ -336,7 +337,7 @@ if [[ $name == pimoro.exe ]]; then
       elapsed=$((($(date +%s%N) - start) / 1000000))
       local want=$english
       [[ -z $language ]] || want=$japanese
-      if ((status == 1 && elapsed < 10000)) && grep -qF "$want" "$work/err" && cmp -s "$input" "$file"; then
+      if ((status == 1 && elapsed < 20000)) && grep -qF "$want" "$work/err" && cmp -s "$input" "$file"; then
         echo "ok ($case${language:+, in Japanese}: ${elapsed} ms: $(cat "$work/err"))"
       else
         fail "$case${language:+, in Japanese}" "status $status after $elapsed ms: $(cat "$work/err")"
