@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Enter the moment the dialog appears, on a generated file of 2,000,000 entities: OK is pressed
 # and the result written, the same as the command line writes.
-# Usage: enter_on_appearing.sh PROGRAM BENCH EXPECTED_DIR
+# Usage: enter_on_appearing.sh PROGRAM BENCH
 set -euo pipefail
 
-program=$(realpath "$1") bench=$(realpath "$2") expected_dir=$3
+program=$(realpath "$1") bench=$(realpath "$2")
 here=$(cd "$(dirname "$0")" && pwd)
 files=$(mktemp -d)
 trap 'rm -rf "$files"' EXIT
