@@ -1,12 +1,13 @@
 #include "CommandLine.h"
 
+#include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 
 #include "JwwGaibu.h"
 #include "MarkerConversion.h"
 #include "MarkerShapes.h"
+#include "Session.h"
 
 namespace CommandLine {
 
@@ -17,6 +18,25 @@ std::string ShapeList() {
   std::string list;
   for (const std::string_view caption : MarkerShapes::kCaptions)
     list.append(list.empty() ? "" : " ").append(caption);
+  return list;
+}
+
+// The shapes' names, for a console that cannot show their characters.
+constexpr std::array<std::string_view, 7> kShapeNames = {"asterisk", "circle",   "dot",  "plus",
+                                                         "square",   "triangle", "cross"};
+static_assert(kShapeNames.size() == MarkerShapes::kCaptions.size());
+
+// "1 ＊ asterisk, 2 ○ circle, ...", lines of the help's second column.
+std::string NamedShapes() {
+  std::string list;
+  for (std::size_t i = 0; i < kShapeNames.size(); ++i)
+    list.append(i == 0   ? ""
+                : i == 4 ? ",\n               "
+                         : ", ")
+        .append(std::to_string(i + 1) + " ")
+        .append(MarkerShapes::kCaptions[i])
+        .append(" ")
+        .append(kShapeNames[i]);
   return list;
 }
 
@@ -36,27 +56,29 @@ struct TWords {
 };
 
 std::string Usage(const TWords& w) {
-  return w.Say("Usage: pimoro --shape K --scale S [--file PATH]\n"
+  return w.Say("Usage: pimoro --shape K --scale S [--file PATH] [--verbose]\n"
                "       pimoro --help | --version\n"
                "Turns every point of the exchange file into a marker of shape K and scale S,\n"
                "gives every marker already there the same shape and scale, and writes the\n"
                "file back headed by \"hd\", as OK in the dialog does. Without arguments the\n"
                "dialog opens.\n"
                "\n"
-               "  --shape K    1 to 7, or the shape itself: ",
-               "使い方: pimoro --shape K --scale S [--file PATH]\n"
+               "  --shape K    1 to 7, or the shape itself:\n"
+               "               ",
+               "使い方: pimoro --shape K --scale S [--file PATH] [--verbose]\n"
                "        pimoro --help | --version\n"
                "交換ファイルの点をすべて形 K、倍率 S の点マーカに変え、すでにある点マーカも\n"
                "同じ形と倍率にそろえて、先頭に \"hd\" を付けて書き戻します（画面の OK と\n"
                "同じ変換です）。引数がなければ画面を開きます。\n"
                "\n"
                "  --shape K    1～7、または形の文字: ") +
-         ShapeList() +
+         (w.Language == TLanguage::Japanese ? ShapeList() : NamedShapes()) +
          w.Say("\n"
                "  --scale S    the size of the markers, as a multiple of their usual size;\n"
                "               the scale must be a number of at least 0.00000001, written with\n"
                "               the digits 0-9 and a full stop (.) as the decimal mark\n"
                "  --file PATH  the exchange file (default: JWC_TEMP.TXT beside the program)\n"
+               "  --verbose    one line on standard output saying what was written\n"
                "  --help       this text (also -h or /?)\n"
                "  --version    the program's name and version\n"
                "\n"
@@ -67,6 +89,7 @@ std::string Usage(const TWords& w) {
                "               倍率は 0.00000001 以上の数を半角の数字と「.」で入れてください\n"
                "  --file PATH  交換ファイル（指定しなければプログラムと同じフォルダの\n"
                "               JWC_TEMP.TXT）\n"
+               "  --verbose    書き込んだ内容を標準出力に 1 行で表示\n"
                "  --help       この説明（-h、/? でも）\n"
                "  --version    プログラムの名前と版\n"
                "\n"
@@ -93,94 +116,34 @@ std::optional<std::int32_t> MarkKindOf(std::string_view shape) {
   return std::nullopt;
 }
 
-bool IsRegularFile(const std::string& path) {
-  std::error_code error;
-  const auto begin = reinterpret_cast<const char8_t*>(path.data());
-  return std::filesystem::is_regular_file(std::filesystem::path(begin, begin + path.size()), error);
-}
-
-// After a failed write: what the CAD program will find at path.
-std::string WhatIsLeft(const TWords& w, const std::string& path) {
-  return IsRegularFile(path)
-             ? w.Say("the file still holds the selection as it was, so the drawing stays as it is",
-                     "ファイルは選択図形のままで、図形は変わりません")
-             : w.Say("no file is left there, and the drawing is not changed",
-                     "ファイルは残っていません。図形は変わりません");
-}
-
-// Why a read stopped, in brackets, where the library knows it.
-std::string WhyNotRead(const TWords& w, JwwGaibu::TReadErrorKind kind) {
-  switch (kind) {
-  case JwwGaibu::TReadErrorKind::NumberTooLarge:
-    return w.Say(" (a number in it is too large)", "（大きすぎる数があります）");
-  case JwwGaibu::TReadErrorKind::OutOfMemory:
-    return w.Say(" (not enough memory)", "（メモリが足りません）");
-  default:
-    return "";
-  }
-}
-
 // Reads the file, converts as OK does and writes the file back.
-TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, const std::string& path) {
-  using JwwGaibu::TReadErrorKind;
-  JwwGaibu::RemoveLeftovers(path);
-  JwwGaibu::InitDrawing();
-  const JwwGaibu::TReadOutcome read = JwwGaibu::ReadExchangeFileOutcome(path);
-  JwwGaibu::ResetOutputState();
-  if (read.Result == JwwGaibu::TReadResult::Missing || read.Kind == TReadErrorKind::NotRegular) {
-    JwwGaibu::FreeDrawing();
-    return Failure(kExitFileFailed,
-                   read.Result == JwwGaibu::TReadResult::Missing
-                       ? w.Say("there is no exchange file ", "交換ファイル") + w.Quoted(path) +
-                             w.Say("", "がありません")
-                       : w.Quoted(path) +
-                             w.Say(" is a pipe or a device, not a file: the selection could not "
-                                   "be read, and nothing was written there",
-                                   "はファイルではなく、パイプかデバイスです。選択図形を読み込め"
-                                   "ず、何も書き込みませんでした"));
-  }
-  if (read.Result != JwwGaibu::TReadResult::Complete) {
-    // As the dialog does, a selection not read to its end is answered with "hq": the drawing stays.
-    const bool written = JwwGaibu::WriteExchangeFile(path);
-    JwwGaibu::FreeDrawing();
-    const std::string notRead =
-        w.Say("the selection in ", "") + w.Quoted(path) +
-        w.Say(" could not be read to its end", "の選択図形を最後まで読み込めませんでした") +
-        WhyNotRead(w, read.Kind);
-    return Failure(kExitFileFailed,
-                   written ? notRead + w.Say("; the file now holds \"hq\", so the drawing stays "
-                                             "as it is",
-                                             "。ファイルは hq になり、図形は変わりません")
-                           : notRead +
-                                 w.Say(", and \"hq\" could not be written into it; ",
-                                       "。hq も書き込めませんでした。") +
-                                 WhatIsLeft(w, path));
-  }
-  const MarkerConversion::TOkResult result =
-      MarkerConversion::RunOkConversion(markKind, scale, nullptr, path);
-  JwwGaibu::FreeDrawing();
-  switch (result) {
-  case MarkerConversion::TOkResult::Written:
+TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, std::string_view scaleText,
+                 const std::string& path, bool verbose) {
+  Session::TRun run(path);
+  run.Read();
+  const Session::TEnding& read = run.ReadFailure();
+  // Where the dialog would open on an empty selection, the command line has nothing to convert.
+  if (read.Kind == Session::TKind::Missing)
+    return Failure(kExitFileFailed, Messages::Ending(read, path, w.Language));
+  const std::int32_t points = JwwGaibu::PointCount;
+  const std::int32_t markers = JwwGaibu::MarkerCount;
+  const Session::TEnding ending = run.Ok(markKind, scale, nullptr);
+  if (ending.Failed())
+    return Failure(kExitFileFailed, Messages::Ending(ending, path, w.Language));
+  if (!verbose)
     return {};
-  case MarkerConversion::TOkResult::WriteFailed:
-    return Failure(kExitFileFailed, w.Say("the result could not be written into ", "結果を") +
-                                        w.Quoted(path) + w.Say("; ", "に書き込めませんでした。") +
-                                        WhatIsLeft(w, path));
-  case MarkerConversion::TOkResult::OutOfMemory:
-    return Failure(kExitFileFailed, w.Say("there was not enough memory to convert the selection; ",
-                                          "メモリが足りず、変換できませんでした。") +
-                                        w.Quoted(path) +
-                                        w.Say(" now holds \"hq\", so the drawing stays as it is",
-                                              "は hq になり、図形は変わりません"));
-  case MarkerConversion::TOkResult::OutOfMemoryNotWritten:
-    break;
-  }
-  return Failure(kExitFileFailed,
-                 w.Say("there was not enough memory to convert the selection, nor to write "
-                       "\"hq\" into ",
-                       "メモリが足りず、変換できませんでした。hq も") +
-                     w.Quoted(path) + w.Say("; ", "に書き込めませんでした。") +
-                     WhatIsLeft(w, path));
+  const std::string shape(MarkerShapes::kCaptions[static_cast<std::size_t>(-markKind - 1)]);
+  return {kExitWritten,
+          w.Say("pimoro: wrote ", "pimoro: ") + w.Quoted(path) +
+              w.Say(": \"hd\" and the selection, " + std::to_string(points) +
+                        " points turned into markers " + shape + " of scale " +
+                        std::string(scaleText) + ", " + std::to_string(markers) +
+                        " markers given that shape and scale\n",
+                    "に書き込みました: hd と選択図形。点 " + std::to_string(points) + " 個を形 " +
+                        shape + "、倍率 " + std::string(scaleText) +
+                        " の点マーカにし、もとからの点マーカ " + std::to_string(markers) +
+                        " 個も同じ形と倍率にしました\n"),
+          {}};
 }
 
 } // namespace
@@ -201,12 +164,17 @@ TLanguage LanguageOfLocale(const char* lcAll, const char* lcMessages, const char
 TOutcome Run(std::span<const std::string> args, std::string_view defaultPath, TLanguage language) {
   const TWords w{language};
   TOptions options;
+  bool verbose = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h" || arg == "/?")
       return {kExitWritten, Usage(w), {}};
     if (arg == "--version")
       return {kExitWritten, "pimoro " PIMORO_VERSION "\n", {}};
+    if (arg == "--verbose") {
+      verbose = true;
+      continue;
+    }
     const std::size_t equals = arg.find('=');
     const std::string_view name = arg.substr(0, equals);
     std::optional<std::string>* slot = name == "--shape"   ? &options.Shape
@@ -251,7 +219,8 @@ TOutcome Run(std::span<const std::string> args, std::string_view defaultPath, TL
                        w.Say(" is too large to calculate with: ", "は大きすぎて計算できません。") +
                        w.ScaleRule());
   }
-  return Convert(w, *markKind, scale, options.File ? *options.File : std::string(defaultPath));
+  return Convert(w, *markKind, scale, *options.Scale,
+                 options.File ? *options.File : std::string(defaultPath), verbose);
 }
 
 } // namespace CommandLine

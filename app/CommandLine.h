@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "Messages.h"
+
 namespace CommandLine {
 
 // Exit statuses of a command-line run.
@@ -13,7 +15,7 @@ inline constexpr int kExitFileFailed = 1;
 inline constexpr int kExitBadArguments = 2;
 
 // The language of the help and the messages.
-enum class TLanguage { English, Japanese };
+using TLanguage = Messages::TLanguage;
 
 // What the scale must be, in the words of the help and of every refusal.
 inline constexpr std::string_view kScaleRuleEnglish =

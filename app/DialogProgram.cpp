@@ -1,9 +1,9 @@
 #include "DialogProgram.h"
 
 #include "Console.h"
-#include "ExchangePath.h"
 #include "Forms.h"
 #include "JwwGaibu.h"
+#include "Library.h"
 #include "Unit1.h"
 
 namespace DialogProgram {
@@ -17,8 +17,7 @@ int Run() {
     }
   }
   // Without the dialog the drawing stays as it is, as after a cancel.
-  JwwGaibu::WriteExchangeFile(ExchangePath::FolderOf(Forms::Application.ExeName()) +
-                              std::string(ExchangePath::kFileName));
+  JwwGaibu::WriteExchangeFile(JwwGaibu::ExchangeFileBeside(Forms::Application.ExeName()));
   Console::AttachToParent();
   Console::WriteErr("pimoro: " + Forms::Application.Failure() +
                     "; the drawing is left unchanged\n");

@@ -1,14 +1,14 @@
 #include "Unit1.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "ExchangePath.h"
 #include "IconPixels.h"
 #include "JwwGaibu.h"
+#include "Library.h"
 #include "MarkerConversion.h"
 #include "MarkerShapes.h"
+#include "Messages.h"
 #include "MyFunc.h"
 #include "WorkArea.h"
 
@@ -35,27 +35,10 @@ constexpr std::int32_t kPointerBelowTop = 4;
 constexpr Forms::TColor kFormColor{166, 202, 240};
 constexpr Forms::TColor kStatusColor{138, 185, 236};
 constexpr std::string_view kFontName = "ＭＳ ゴシック";
-constexpr std::string_view kIncompleteReadMessage =
-    "選択された図形を最後まで読み込めませんでした。図面は変更せずにそのままにします。";
-constexpr std::string_view kOutOfMemoryMessage =
-    "メモリが足りなくなりました。図面は変更せずにそのままにします。";
 // Short enough for the status line at the dialog's own font size, where a full stop stays a full
 // stop.
 constexpr std::string_view kScaleHint = "倍率は 0.00000001 以上を半角数字と「.」で入力";
 constexpr std::int32_t kScaleMaxLength = 255;
-// What a failed write says: what went wrong, then what the exchange file now holds.
-constexpr std::string_view kNotWritten = "結果をファイルに書き込めませんでした。";
-constexpr std::string_view kOutOfMemoryNotWritten =
-    "メモリが足りなくなり、ファイルにも書き込めませんでした。";
-constexpr std::string_view kFileKept =
-    "ファイルには CAD が書き出した選択図形がそのまま残っています。図面は変更されません。";
-constexpr std::string_view kFileGone = "ファイルは残っていません。図面は変更されません。";
-
-bool Exists(const std::string& utf8Path) {
-  std::error_code ec;
-  return std::filesystem::exists(
-      std::filesystem::path(std::u8string(utf8Path.begin(), utf8Path.end())), ec);
-}
 
 constexpr auto kIconPalette = [] {
   std::array<Forms::TColor, IconPixels::kPalette.size()> palette{};
@@ -97,6 +80,11 @@ TForm1::TForm1() {
     if (State == TState::Waiting)
       Label1.SetCaption("");
   };
+  // Text too long for the box is refused whole, never cut into another number.
+  Edit1.OnRefused = [this] {
+    if (State == TState::Waiting)
+      Label1.SetCaptionNow(kScaleHint);
+  };
 
   Button1.SetBounds(Layout::kButton1);
   Button1.SetCaption("OK(&Y)");
@@ -113,10 +101,6 @@ TForm1::TForm1() {
   JwwGaibu::SetEscapeProbe(&TEscapeCache::Held);
 }
 
-std::string TForm1::ExchangeFile() const {
-  return ExeDir + std::string(ExchangePath::kFileName);
-}
-
 void TForm1::FormShow() {
   // Centred on the pointer, then moved the least that brings the whole frame on the screen.
   const Forms::TPoint pointer = Forms::CursorPos();
@@ -125,30 +109,29 @@ void TForm1::FormShow() {
   const Forms::TPoint onScreen = Forms::MoveInside(placed, Forms::WorkAreaAt(pointer));
   SetLeft(onScreen.X);
   SetTop(onScreen.Y);
-  JwwGaibu::InitDrawing();
-  ExeDir = ExchangePath::FolderOf(Forms::Application.ExeName());
-  JwwGaibu::RemoveLeftovers(ExeDir + std::string(ExchangePath::kFileName));
-  // A missing file is an empty selection; a read that stopped early must not be written back.
-  ReadComplete =
-      JwwGaibu::ReadExchangeFileResult(ExchangeFile()) != JwwGaibu::TReadResult::Incomplete;
-  JwwGaibu::ResetOutputState();
+  const std::string exchangeFile = JwwGaibu::ExchangeFileBeside(Forms::Application.ExeName());
+  ExeDir = exchangeFile.substr(0, exchangeFile.size() - JwwGaibu::kExchangeFileName.size());
+  // A missing file is an empty selection; a read that failed says why at OK.
+  Run = std::make_unique<Session::TRun>(exchangeFile);
+  Run->Read();
   State = TState::Waiting;
 }
 
 void TForm1::FormClose() {
   if (State != TState::Waiting && State != TState::Written)
     return;
-  // OK has written the file already; every other close answers with what the buffer holds.
+  // OK has written the file already; every other close answers "hq".
   const bool answer = State == TState::Waiting;
   State = TState::Closed;
-  if (answer && !JwwGaibu::WriteExchangeFile(ExchangeFile()))
-    TellWriteFailed(kNotWritten);
-  JwwGaibu::FreeDrawing();
+  if (answer)
+    Tell(Run->Cancel());
+  Run.reset(); // frees the model
 }
 
-void TForm1::TellWriteFailed(std::string_view before) const {
-  Forms::ShowMessage(std::string(before) +
-                     std::string(Exists(ExchangeFile()) ? kFileKept : kFileGone));
+void TForm1::Tell(const Session::TEnding& ending) const {
+  if (const std::string text = Messages::Ending(ending, Run->Path(), Messages::TLanguage::Japanese);
+      !text.empty())
+    Forms::ShowMessage(text);
 }
 
 void TForm1::RefuseScale() {
@@ -160,9 +143,10 @@ void TForm1::RefuseScale() {
 void TForm1::Button1Click() {
   if (State != TState::Waiting)
     return;
-  if (!ReadComplete) {
-    Forms::ShowMessage(kIncompleteReadMessage);
-    Close(); // the buffer is empty: the file gets "hq" and the drawing stays as it was
+  if (!Run->ReadWhole()) {
+    State = TState::Written;
+    Tell(Run->Ok(0, 0.0, nullptr)); // converts nothing: the file gets "hq", the drawing stays
+    Close();
     return;
   }
   const std::int32_t markKind = MarkerShapes::MarkKindOf(RadioGroup1.ItemIndex());
@@ -180,21 +164,24 @@ void TForm1::Button1Click() {
   }
   State = TState::Converting;
   TEscapeCache::Begin();
-  const auto result = MarkerConversion::RunOkConversion(markKind, scale, &Status, ExchangeFile());
-  State = TState::Written;
-  switch (result) {
-  case MarkerConversion::TOkResult::Written:
-    break;
-  case MarkerConversion::TOkResult::WriteFailed:
-    TellWriteFailed(kNotWritten);
-    break;
-  case MarkerConversion::TOkResult::OutOfMemory: // the file holds "hq"
-    Forms::ShowMessage(kOutOfMemoryMessage);
-    break;
-  case MarkerConversion::TOkResult::OutOfMemoryNotWritten:
-    TellWriteFailed(kOutOfMemoryNotWritten);
-    break;
+  Session::TEnding ending = Run->Ok(markKind, scale, &Status);
+  // The work is over: a message must not stand before a status line that says it goes on.
+  if (ending.Failed())
+    Label1.SetCaptionNow("");
+  // Another program holds the file: the user may wait for it and write again.
+  while (ending.Retryable()) {
+    if (!Forms::AskRetry(
+            Messages::Ending(ending, Run->Path(), Messages::TLanguage::Japanese, true))) {
+      ending = {}; // the box said what the file holds and that the drawing stays as it is
+      break;
+    }
+    TEscapeCache::Begin();
+    ending = Run->WriteAgain(&Status);
+    if (ending.Failed())
+      Label1.SetCaptionNow("");
   }
+  State = TState::Written;
+  Tell(ending);
   Close();
 }
 

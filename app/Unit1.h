@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
-#include <string_view>
 
 #include "EscapeCache.h"
 #include "Forms.h"
+#include "Session.h"
 #include "ThrottledStatus.h"
 
 class TForm1 : public Forms::TForm {
@@ -34,14 +35,13 @@ public:
 private:
   // The scale was refused: the status line says what it must be, the box has it selected.
   void RefuseScale();
-  // The exchange file could not be written: a message that says what it now holds.
-  void TellWriteFailed(std::string_view before) const;
-  std::string ExchangeFile() const;
+  // Says how the run ended, where something went wrong.
+  void Tell(const Session::TEnding& ending) const;
 
   TThrottledStatus Status{Label1};
   // Input after the close (a second click, a late Escape) finds the state Closed and does nothing.
   enum class TState { Starting, Waiting, Converting, Written, Closed };
   TState State = TState::Starting;
-  // False when the exchange file was there but could not be read to its end.
-  bool ReadComplete = true;
+  // The run on the exchange file, from FormShow to FormClose.
+  std::unique_ptr<Session::TRun> Run;
 };

@@ -29,6 +29,14 @@ std::filesystem::path PathOf(std::string_view utf8) {
       std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
+// The error of the write under way, kept from the first call that failed.
+thread_local int WriteError = 0;
+
+void NoteWriteError() {
+  if (WriteError == 0)
+    WriteError = FileIo::LastError();
+}
+
 // Hands text to the file as it stands, block by block.
 class TFileSink final : public TTextSink {
 public:
@@ -36,11 +44,15 @@ public:
   void Put(const TFileText& text) override {
     text.ForEachBlock([&](std::string_view block) {
       Ok_ = Ok_ && File_.Write(block.data(), block.size());
+      if (!Ok_)
+        NoteWriteError();
       Any_ = true;
     });
   }
   void Restart() override {
     Ok_ = Ok_ && File_.Restart();
+    if (!Ok_)
+      NoteWriteError();
     Any_ = false;
   }
   // Whether every write went through, "hq" written when nothing else was.
@@ -48,6 +60,8 @@ public:
     // "hq" takes no block: it must still be written when a read has used up the memory.
     if (!Any_)
       Ok_ = Ok_ && File_.Write("hq\r\n", 4);
+    if (!Ok_)
+      NoteWriteError();
     return Ok_;
   }
 
@@ -121,8 +135,10 @@ template <class TBody>
 bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
                     FileIo::TRemoveOnEnd& removeOnEnd) {
   FileIo::TFile file = FileIo::OpenInPlace(target);
-  if (!file.IsOpen())
+  if (!file.IsOpen()) {
+    NoteWriteError();
     return false; // nothing written: the file is as it was
+  }
   bool ok = false;
   removeOnEnd.PrepareToEmpty(file);
   try {
@@ -135,6 +151,8 @@ bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
   }
   removeOnEnd.Disarm(); // before the close, after which its number may name another file
   ok = ok && file.SyncAndClose();
+  if (!ok)
+    NoteWriteError();
   if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
     if (!file.IsOpen())
       file = FileIo::OpenInPlace(target); // it empties the file as it opens it
@@ -152,12 +170,15 @@ bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
 // file is rewritten in place instead, which a crash can leave half written. Only a regular file
 // or nothing at all is ever replaced.
 template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
+  WriteError = 0;
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
   if (!existed && target.Kind != FileIo::TPathKind::Missing)
     return false; // a folder, a FIFO, a device: never touched
-  if (existed && !target.Writable)
-    return false; // read-only: the file stays as it is
+  if (existed && !target.Writable) {
+    NoteWriteError(); // the open that tried it, when one did
+    return false;     // read-only: the file stays as it is
+  }
   // From here on a file-size limit fails the write, in place too.
   FileIo::TRemoveOnEnd removeOnEnd;
   if (target.HardLinked)
@@ -173,12 +194,16 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
     refused = !file.IsOpen() && !nameTaken;
   }
   if (!file.IsOpen()) {
+    if (!(existed && refused)) // else the rewrite in place tells its own
+      NoteWriteError();
     removeOnEnd.Disarm();
     return existed && refused && RewriteInPlace(target, body, removeOnEnd);
   }
   bool ok = false;
   try {
     ok = body(file) && file.SyncAndClose() && FileIo::ReplaceWith(target, fresh);
+    if (!ok)
+      NoteWriteError();
   } catch (const std::bad_alloc&) { // no memory for the text: the caller answers it
     file.Close();
     FileIo::Remove(fresh);
@@ -291,6 +316,10 @@ int RemoveLeftovers(std::string_view exchangePath) {
     }
   }
   return removed;
+}
+
+int LastWriteError() {
+  return WriteError;
 }
 
 bool WriteExchangeFile(std::string_view path) {

@@ -61,6 +61,11 @@ TReadOutcome ReadExchangeFileOutcome(std::string_view path);
 // the caller can write "hq" into it.
 bool WriteExchangeFile(std::string_view path);
 
+// The system's error (errno on POSIX, GetLastError on Windows) of the call that made the last
+// failed write of the exchange file on this thread fail; 0 after a write that succeeded, or one
+// that was refused without a call failing (a folder, a FIFO or a device at the path).
+int LastWriteError();
+
 // Deletes the new files that runs which ended before their write was done left beside the
 // exchange file at path (UTF-8); how many. A file of a running process and every other name stay.
 int RemoveLeftovers(std::string_view exchangePath);

@@ -230,6 +230,10 @@ void Remove(const std::filesystem::path& p) {
   ::unlink(p.c_str());
 }
 
+int LastError() {
+  return errno;
+}
+
 std::uint32_t ProcessId() {
   return static_cast<std::uint32_t>(::getpid());
 }

@@ -164,6 +164,10 @@ void Remove(const std::filesystem::path& p) {
   ::DeleteFileW(p.c_str());
 }
 
+int LastError() {
+  return static_cast<int>(::GetLastError());
+}
+
 std::uint32_t ProcessId() {
   return static_cast<std::uint32_t>(::GetCurrentProcessId());
 }

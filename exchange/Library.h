@@ -14,9 +14,16 @@ namespace JwwGaibu {
 // to the default: PIMORO_THREADS when set, else the machine's hardware threads, at most 16.
 void SetThreads(std::int32_t count);
 
+// The exchange file's name, as the CAD program gives it.
+inline constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";
+
 // The full path (UTF-8) of "JWC_TEMP.TXT" in the folder of the running program's own file, where
 // the CAD program puts the exchange file; empty when the system does not tell the program's path.
 std::string ExchangeFileBesideProgram();
+
+// The path of "JWC_TEMP.TXT" in the folder of the file at programPath (UTF-8): its folder part up
+// to the last separator ("/", or "\\" and "/" on Windows), then the name.
+std::string ExchangeFileBeside(std::string_view programPath);
 
 // Shift_JIS bytes (code page 932) as UTF-8; nothing when they are not Shift_JIS.
 std::optional<std::string> SjisToUtf8(std::string_view sjis);

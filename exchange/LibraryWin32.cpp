@@ -47,10 +47,8 @@ std::string ExchangeFileBesideProgram() {
     if (n == 0)
       return {};
     if (n < path.size()) {
-      std::wstring_view self(path.data(), n);
-      self = self.substr(0, self.find_last_of(L"\\/") + 1);
-      const std::optional<std::string> folder = Narrow(CP_UTF8, self);
-      return folder ? *folder + "JWC_TEMP.TXT" : std::string();
+      const std::optional<std::string> self = Narrow(CP_UTF8, std::wstring_view(path.data(), n));
+      return self ? ExchangeFileBeside(*self) : std::string();
     }
     path.resize(path.size() * 2);
   }

@@ -154,13 +154,16 @@ public:
   std::string Text() const;
   // Keeps the input method off while the box has the focus.
   void DisableIme();
-  // The most characters the user can type or paste; a longer paste is cut there.
+  // The most characters the box holds: typing or a paste that would make the text longer is
+  // refused whole, the text kept as it was, and raises OnRefused.
   void SetMaxLength(std::int32_t characters);
   void SetFocus();
   void SelectAll();
 
   // The user changed the text (typing, deleting, pasting).
   std::function<void()> OnChange;
+  // Typing or a paste was refused for the length limit.
+  std::function<void()> OnRefused;
 
   struct TImpl;
 
@@ -239,5 +242,9 @@ bool EscapeHeld();
 
 // A modal message box with an OK button, captioned with the application title.
 void ShowMessage(std::string_view text);
+
+// A modal message box with the buttons 再試行 (Retry, the default) and キャンセル (Cancel),
+// captioned with the application title; true for Retry. Escape and the close box are Cancel.
+bool AskRetry(std::string_view text);
 
 } // namespace Forms

@@ -14,8 +14,8 @@
 #include <unistd.h>
 
 #include "Console.h"
-#include "ExchangePath.h"
 #include "JwwGaibu.h"
+#include "Library.h"
 
 extern "C" const unsigned char PimoroDialogModuleBegin[];
 extern "C" const unsigned char PimoroDialogModuleEnd[];
@@ -76,8 +76,7 @@ int Run() {
     failure = std::string("cannot load the dialog: ") + dlerror();
   }
   // Without the dialog the drawing stays as it is, as after a cancel.
-  JwwGaibu::WriteExchangeFile(ExchangePath::FolderOf(Console::ExeName()) +
-                              std::string(ExchangePath::kFileName));
+  JwwGaibu::WriteExchangeFile(JwwGaibu::ExchangeFileBesideProgram());
   Console::WriteErr("pimoro: " + failure + "; the drawing is left unchanged\n");
   return 1;
 }

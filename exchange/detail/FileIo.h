@@ -84,6 +84,9 @@ bool ReplaceWith(const TWriteTarget& target, const std::filesystem::path& fresh)
 // Deletes a file, ignoring a failure.
 void Remove(const std::filesystem::path& p);
 
+// The system's error of the call that failed last on this thread: errno, or GetLastError.
+int LastError();
+
 // A number no other running process has: part of the name of a new file.
 std::uint32_t ProcessId();
 

@@ -18,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "BackEnd.h"
@@ -301,17 +302,8 @@ std::size_t Utf8Length(std::string_view text) {
       std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-// The first characters of a UTF-8 text, at most count of them.
-std::string_view Utf8Prefix(std::string_view text, std::size_t count) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((text[i] & 0xC0) != 0x80 && count-- == 0)
-      return text.substr(0, i);
-  }
-  return text;
-}
-
 // An edit box that selects its text when tabbed into, leaves Alt combinations to mnemonics and
-// holds at most MaxLength characters.
+// holds at most MaxLength characters: what would go beyond is refused whole.
 class TFlInput final : public Fl_Input {
 public:
   TFlInput() : Fl_Input(0, 0, 10, 10) {}
@@ -323,7 +315,7 @@ public:
       if (key == FL_Up || key == FL_Down)
         return 1;
       if (TypedText() && Room() < Utf8Length(EventText())) {
-        fl_beep();
+        Refuse();
         return 1;
       }
     }
@@ -338,21 +330,30 @@ public:
   }
 
   // Keeps a paste as it is up to its first line break, blanks included, as a Windows edit box
-  // does (FLTK's own paste drops the trailing blanks), cut where the box is full.
+  // does (FLTK's own paste drops the trailing blanks); refused whole where the box has no room.
   void PasteText(std::string_view text) {
     if (const std::size_t lineEnd = text.find('\n'); lineEnd != std::string_view::npos) {
       text = text.substr(0, lineEnd);
       if (text.ends_with('\r'))
         text.remove_suffix(1);
     }
-    text = Utf8Prefix(text, Room());
+    if (Utf8Length(text) > Room()) {
+      Refuse();
+      return;
+    }
     if (!text.empty())
       replace(position(), mark(), text.data(), static_cast<int>(text.size()));
   }
 
   std::size_t MaxLength = 0; // characters; 0 for no limit of ours
+  std::function<void()> Refused;
 
 private:
+  void Refuse() const {
+    fl_beep();
+    if (Refused)
+      Refused();
+  }
   static std::string_view EventText() {
     return {Fl::event_text() != nullptr ? Fl::event_text() : "",
             static_cast<std::size_t>(std::max(Fl::event_length(), 0))};
@@ -676,6 +677,10 @@ TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(TBackEnd::Of(owner))) 
           changed();
       },
       this);
+  w.Refused = [this] {
+    if (OnRefused)
+      OnRefused();
+  };
   w.textfont(kDialogFont);
   w.textsize(TBackEnd::Of(owner).FontSize);
   TBackEnd::Of(owner).Window.add(w);
@@ -799,13 +804,69 @@ bool EscapeHeld() {
   return Fl::get_key(FL_Escape) != 0;
 }
 
-void ShowMessage(std::string_view text) {
+namespace {
+
+// FLTK's message box is as wide as its text's longest line: a long message is broken into lines
+// of at most this many columns (a full-width character takes two), after a 。 or 、 or a blank
+// where one comes late enough in the line.
+constexpr std::size_t kMessageColumns = 64;
+
+std::string Wrapped(std::string_view text) {
+  std::string out, line;
+  std::size_t columns = 0, breakAt = std::string::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t size = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    const std::string_view character = text.substr(i, size);
+    i += size;
+    if (character == "\n") {
+      out += line + "\n";
+      line.clear();
+      columns = 0;
+      breakAt = std::string::npos;
+      continue;
+    }
+    line += character;
+    columns += size == 1 ? 1 : 2;
+    if (character == " " || character == "。" || character == "、")
+      breakAt = line.size();
+    if (columns <= kMessageColumns)
+      continue;
+    const std::size_t cut = breakAt != std::string::npos && breakAt * 3 > line.size() * 2
+                                ? breakAt
+                                : line.size() - size;
+    out += line.substr(0, cut) + "\n";
+    line.erase(0, cut);
+    columns = Utf8Length(line) * 2; // near enough for the rest of a line
+    breakAt = std::string::npos;
+  }
+  return out + line;
+}
+
+void ShowErrorIcon() {
   Fl::set_labeltype(kErrorIconLabel, DrawErrorCross, MeasureNothing);
   Fl_Widget* icon = fl_message_icon();
   icon->box(FL_OVAL_BOX);
   icon->color(fl_rgb_color(214, 38, 38));
   icon->labeltype(kErrorIconLabel);
-  fl_alert("%s", std::string(text).c_str());
+}
+
+} // namespace
+
+void ShowMessage(std::string_view text) {
+  ShowErrorIcon();
+  fl_alert("%s", Wrapped(text).c_str());
+}
+
+bool AskRetry(std::string_view text) {
+  ShowErrorIcon();
+  // The box's buttons take FLTK's default font, which has no Japanese: the dialog's, meanwhile.
+  const char* const defaultFace = Fl::get_font(FL_HELVETICA);
+  Fl::set_font(FL_HELVETICA, Fl::get_font(kDialogFont));
+  // The first button is Escape's and the close box's, the second Enter's.
+  const bool retry = fl_choice("%s", "キャンセル", "再試行", nullptr, Wrapped(text).c_str()) == 1;
+  Fl::set_font(FL_HELVETICA, defaultFace);
+  return retry;
 }
 
 } // namespace Forms

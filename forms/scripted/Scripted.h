@@ -1,6 +1,7 @@
 // The scripted form back end's controls for tests: the platform's answers and the user's input.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +26,11 @@ void SetWorkArea(TRect area);
 // The display's dpi; forms measure their client area and lengths at it.
 void SetPixelsPerInch(std::int32_t dpi);
 
-// Texts of the message boxes shown so far.
+// Texts of the message boxes shown so far, those of AskRetry included.
 const std::vector<std::string>& Messages();
+
+// How the user answers each AskRetry: true for Retry; unset, every box is cancelled.
+void SetRetryAnswer(std::function<bool(std::string_view text)> answer);
 
 // The captions a label showed at each of its repaints.
 const std::vector<std::string>& Painted(const TLabel& label);
@@ -42,8 +46,9 @@ void Click(TButton& button);
 void PressEnter(TForm& form);
 void PressEscape(TForm& form);
 void CloseBox(TForm& form);
-// Typing or pasting into a box: the text replaces a whole selection, else goes at the end, cut at
-// the box's length limit; OnChange follows.
+// Typing or pasting into a box: the text replaces a whole selection, else goes at the end;
+// OnChange follows. Text that would go beyond the box's length limit is refused: OnRefused
+// instead, and the box keeps its text.
 void Type(TEdit& edit, std::string_view text);
 
 } // namespace Forms::Scripted

@@ -20,6 +20,7 @@ struct TPlatform {
   // No edge anywhere near: every window fits.
   TRect WorkArea{-1'000'000, -1'000'000, 2'000'000, 2'000'000};
   std::vector<std::string> Messages;
+  std::function<bool(std::string_view)> RetryAnswer;
 };
 
 TPlatform& Platform() {
@@ -211,6 +212,12 @@ bool EscapeHeld() {
 void ShowMessage(std::string_view text) {
   Platform().Messages.emplace_back(text);
 }
+bool AskRetry(std::string_view text) {
+  Platform().Messages.emplace_back(text);
+  // A copy: the answer may set the next one.
+  const auto answer = Platform().RetryAnswer;
+  return answer && answer(text);
+}
 
 namespace Scripted {
 
@@ -242,6 +249,9 @@ void SetPixelsPerInch(std::int32_t dpi) {
 const std::vector<std::string>& Messages() {
   return Platform().Messages;
 }
+void SetRetryAnswer(std::function<bool(std::string_view text)> answer) {
+  Platform().RetryAnswer = std::move(answer);
+}
 const std::vector<std::string>& Painted(const TLabel& label) {
   return TBackEnd::Of(label).Painted;
 }
@@ -260,14 +270,15 @@ void Type(TEdit& edit, std::string_view text) {
   TEdit::TImpl& impl = TBackEnd::Of(edit);
   std::string typed = impl.AllSelected ? std::string(text) : impl.Text + std::string(text);
   if (impl.MaxLength > 0) {
-    // Cut at the limit in characters: a UTF-8 character starts at every byte but 10xxxxxx.
+    // Counted in characters: a UTF-8 character starts at every byte but 10xxxxxx.
     std::int32_t characters = 0;
-    for (std::size_t i = 0; i < typed.size(); ++i) {
-      if ((static_cast<unsigned char>(typed[i]) & 0xC0U) != 0x80U &&
-          ++characters > impl.MaxLength) {
-        typed.resize(i);
-        break;
-      }
+    for (const char c : typed)
+      characters += (static_cast<unsigned char>(c) & 0xC0U) != 0x80U ? 1 : 0;
+    if (characters > impl.MaxLength) {
+      impl.Form.Focus = &edit;
+      if (edit.OnRefused)
+        edit.OnRefused();
+      return;
     }
   }
   impl.Text = std::move(typed);

@@ -189,4 +189,36 @@ void ShowMessage(std::string_view text) {
               MB_OK | MB_ICONERROR);
 }
 
+namespace {
+
+HHOOK RetryHook = nullptr;
+
+// The box's buttons in the dialog's language, whatever the system's is.
+LRESULT CALLBACK NameRetryButtons(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE) {
+    const auto box = reinterpret_cast<HWND>(wParam);
+    SetDlgItemTextW(box, IDRETRY, L"再試行(&R)");
+    SetDlgItemTextW(box, IDCANCEL, L"キャンセル");
+    UnhookWindowsHookEx(RetryHook);
+    RetryHook = nullptr;
+    return 0;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+} // namespace
+
+bool AskRetry(std::string_view text) {
+  HWND owner = GetLastActivePopup(Win32::AppWindow());
+  RetryHook = SetWindowsHookExW(WH_CBT, NameRetryButtons, nullptr, GetCurrentThreadId());
+  const int answer =
+      MessageBoxW(owner, Win32::Widen(text).c_str(), Win32::Widen(Application.Title()).c_str(),
+                  MB_RETRYCANCEL | MB_ICONWARNING);
+  if (RetryHook != nullptr) {
+    UnhookWindowsHookEx(RetryHook);
+    RetryHook = nullptr;
+  }
+  return answer == IDRETRY;
+}
+
 } // namespace Forms

@@ -266,16 +266,70 @@ struct TEdit::TImpl : Win32::TControlImpl {
   void Command(UINT code) override {
     if (code == EN_CHANGE && !Setting && Owner.OnChange) {
       Owner.OnChange();
+    } else if (code == EN_MAXTEXT) { // typing at the limit; the control keeps its text
+      Refuse();
     }
+  }
+  void Refuse() const {
+    MessageBeep(MB_OK);
+    if (Owner.OnRefused) {
+      Owner.OnRefused();
+    }
+  }
+  // Whether the clipboard's text, pasted as the control pastes it, would go beyond the limit.
+  bool PasteTooLong() const {
+    if (MaxLength <= 0 || !OpenClipboard(Hwnd)) {
+      return false;
+    }
+    std::size_t pasted = 0;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT); data != nullptr) {
+      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data)); text != nullptr) {
+        const std::wstring_view all(text);
+        pasted = std::min(all.find_first_of(L"\r\n"), all.size()); // one line, as pasted
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    DWORD from = 0, to = 0;
+    SendMessageW(Hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    const auto kept = static_cast<std::size_t>(GetWindowTextLengthW(Hwnd)) - (to - from);
+    return kept + pasted > static_cast<std::size_t>(MaxLength);
   }
 
   TEdit& Owner;
   bool Setting = false; // SetText's own change is not the user's
+  std::int32_t MaxLength = 0;
 };
 
+namespace {
+
+WNDPROC EditClassProc = nullptr;
+
+// The edit control refuses a paste too long for it whole, where its own would cut it.
+LRESULT CALLBACK EditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PASTE) {
+    if (auto* control =
+            reinterpret_cast<Win32::TControlImpl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        control != nullptr) {
+      const auto& edit = static_cast<const TEdit::TImpl&>(*control);
+      if (edit.PasteTooLong()) {
+        edit.Refuse();
+        return 0;
+      }
+    }
+  }
+  return CallWindowProcW(EditClassProc, hwnd, message, wParam, lParam);
+}
+
+} // namespace
+
 TEdit::TEdit(TForm& owner) : Impl(std::make_unique<TImpl>(*this)) {
-  Win32::CreateChild(owner, L"EDIT", WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                     *Impl);
+  if (HWND hwnd = Win32::CreateChild(owner, L"EDIT", WS_GROUP | WS_TABSTOP | ES_AUTOHSCROLL,
+                                     WS_EX_CLIENTEDGE, *Impl);
+      hwnd != nullptr) {
+    EditClassProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
+  }
 }
 
 TEdit::~TEdit() = default;
@@ -299,6 +353,7 @@ void TEdit::DisableIme() {
 }
 
 void TEdit::SetMaxLength(std::int32_t characters) {
+  Impl->MaxLength = std::max(characters, 0);
   SendMessageW(Impl->Hwnd, EM_SETLIMITTEXT, static_cast<WPARAM>(std::max(characters, 0)), 0);
 }
 

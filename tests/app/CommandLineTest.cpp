@@ -204,19 +204,22 @@ std::size_t Columns(std::string_view line) {
 struct HelpCase {
   std::string Arg;
   TLanguage Language;
-  std::string_view FirstLine, Rule;
+  std::string_view FirstLine, Rule, Shapes;
 };
+// English names the shapes in words too, for a console that cannot show their characters.
+constexpr std::string_view kEnglishShapes =
+    "1 ＊ asterisk, 2 ○ circle, 3 ・ dot, 4 ＋ plus, 5 □ square, 6 △ triangle, 7 × cross";
 const HelpCase kHelpCases[] = {
-    {"--help", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH]",
-     CommandLine::kScaleRuleEnglish},
-    {"-h", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH]",
-     CommandLine::kScaleRuleEnglish},
-    {"/?", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH]",
-     CommandLine::kScaleRuleEnglish},
-    {"--help", TLanguage::Japanese, "使い方: pimoro --shape K --scale S [--file PATH]",
-     CommandLine::kScaleRuleJapanese},
-    {"/?", TLanguage::Japanese, "使い方: pimoro --shape K --scale S [--file PATH]",
-     CommandLine::kScaleRuleJapanese},
+    {"--help", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH] [--verbose]",
+     CommandLine::kScaleRuleEnglish, kEnglishShapes},
+    {"-h", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH] [--verbose]",
+     CommandLine::kScaleRuleEnglish, kEnglishShapes},
+    {"/?", TLanguage::English, "Usage: pimoro --shape K --scale S [--file PATH] [--verbose]",
+     CommandLine::kScaleRuleEnglish, kEnglishShapes},
+    {"--help", TLanguage::Japanese, "使い方: pimoro --shape K --scale S [--file PATH] [--verbose]",
+     CommandLine::kScaleRuleJapanese, "＊ ○ ・ ＋ □ △ ×"},
+    {"/?", TLanguage::Japanese, "使い方: pimoro --shape K --scale S [--file PATH] [--verbose]",
+     CommandLine::kScaleRuleJapanese, "＊ ○ ・ ＋ □ △ ×"},
 };
 
 TEST_F(CommandLineTest, HelpInTheUsersLanguageGivesTheScaleRuleOfTheMessages) {
@@ -228,7 +231,7 @@ TEST_F(CommandLineTest, HelpInTheUsersLanguageGivesTheScaleRuleOfTheMessages) {
     EXPECT_EQ(help.ExitCode, CommandLine::kExitWritten);
     EXPECT_EQ(help.Err, "");
     EXPECT_TRUE(help.Out.starts_with(std::string(c.FirstLine) + "\n")) << help.Out;
-    EXPECT_NE(help.Out.find("＊ ○ ・ ＋ □ △ ×"), std::string::npos);
+    EXPECT_NE(OneLine(help.Out).find(c.Shapes), std::string::npos) << help.Out;
     EXPECT_NE(OneLine(help.Out).find(c.Rule), std::string::npos) << help.Out;
     const CommandLine::TOutcome refusal = CommandLine::Run(
         std::vector<std::string>{"--shape", "1", "--scale", "0"}, Exchange(), c.Language);
@@ -306,11 +309,12 @@ TEST_F(CommandLineTest, ASelectionNotReadToItsEndIsAnsweredWithHq) {
   WriteInput("pt 1 2\r\n0 0 10 10\r\npt 1e400 5\r\npt 3 4\r\nci 0 0 5\r\n");
   const CommandLine::TOutcome outcome = Run({"--shape", "1", "--scale", "1"});
   EXPECT_EQ(outcome.ExitCode, CommandLine::kExitFileFailed);
-  // (the reason in brackets comes where the library tells it)
   EXPECT_TRUE(outcome.Err.starts_with("pimoro: the selection in \"" + Exchange() +
                                       "\" could not be read to its end"))
       << outcome.Err;
-  EXPECT_TRUE(outcome.Err.ends_with("; the file now holds \"hq\", so the drawing stays as it is\n"))
+  EXPECT_NE(outcome.Err.find(": a number in it is too large; the file now holds \"hq\", so the "
+                             "drawing stays as it is; "),
+            std::string::npos)
       << outcome.Err;
   EXPECT_EQ(Output(), "hq\r\n");
 }
@@ -322,13 +326,14 @@ TEST_F(CommandLineTest, APipeAtThePathIsASelectionThatCouldNotBeRead) {
   ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
   for (const auto& [language, want] :
        {std::pair{TLanguage::English,
-                  "pimoro: \"" + path +
-                      "\" is a pipe or a device, not a file: the selection could not be read, "
-                      "and nothing was written there\n"},
+                  "pimoro: the selection in \"" + path +
+                      "\" could not be read: it is a pipe or a device, not a file; nothing was "
+                      "written there, and the drawing is not changed; remove what stands there "
+                      "and run pimoro again\n"},
         std::pair{TLanguage::Japanese,
-                  "pimoro: 「" + path +
-                      "」はファイルではなく、パイプかデバイスです。選択図形を読み込めず、何も書き込"
-                      "みませんでした\n"}}) {
+                  "pimoro: ファイルではなくパイプかデバイスのため、ファイル「" + path +
+                      "」の選択図形を読み込めませんでした。何も書き込んでいません。図面は変更され"
+                      "ません。それを取り除いてから、もう一度実行してください。\n"}}) {
     const CommandLine::TOutcome outcome = CommandLine::Run(
         std::vector<std::string>{"--shape", "1", "--scale", "1", "--file", path}, path, language);
     EXPECT_EQ(outcome.ExitCode, CommandLine::kExitFileFailed);

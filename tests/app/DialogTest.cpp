@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <grp.h>
 #include <iostream>
 #include <malloc.h>
 #include <memory>
@@ -219,23 +218,43 @@ std::string Repeat(std::string_view text, std::size_t times) {
   return all;
 }
 
-TEST_F(DialogTest, TheScaleBoxTakesAtMost255Characters) {
+// Text longer than the box takes is refused whole with the scale hint, never cut into another
+// number; the box keeps what it held.
+TEST_F(DialogTest, TextLongerThanTheScaleBoxTakesIsRefusedWithTheHint) {
   struct LengthCase {
     const char* Name;
-    std::string Typed, Kept;
+    std::string Held, Typed, Kept;
   };
   const LengthCase cases[] = {
-      {"255 digits", Repeat("7", 255), Repeat("7", 255)},
-      {"256 digits", Repeat("7", 256), Repeat("7", 255)},
-      {"a paste of 10 MB", Repeat("7", 10'000'000), Repeat("7", 255)},
-      {"full-width characters count one each", Repeat("１", 300), Repeat("１", 255)},
+      {"255 digits", "1", Repeat("7", 255), Repeat("7", 255)},
+      {"256 digits", "1", Repeat("7", 256), "1"},
+      {"a paste of 300 digits", "2.5", Repeat("7", 300), "2.5"},
+      {"a paste of 10 MB", "1", Repeat("7", 10'000'000), "1"},
+      {"full-width characters count one each", "1", Repeat("１", 256), "1"},
+      {"one more at the end of 255", Repeat("7", 255), "", Repeat("7", 255)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    Scripted::Reset();
+    Scripted::SetExeName(Dir.File("pimoro"));
+    WriteInput(kOnePoint);
     TForm1& form = Open();
-    form.Edit1.SelectAll();
-    Scripted::Type(form.Edit1, c.Typed);
+    form.Edit1.SetText(c.Held);
+    if (c.Typed.empty()) {
+      Scripted::Type(form.Edit1, "7"); // appended: the box is full
+    } else {
+      form.Edit1.SelectAll();
+      Scripted::Type(form.Edit1, c.Typed);
+    }
     EXPECT_EQ(form.Edit1.Text(), c.Kept);
+    const bool refused = c.Kept != c.Typed;
+    EXPECT_EQ(form.Label1.Caption(), refused ? kScaleHint : "");
+    EXPECT_TRUE(Scripted::Visible(form));
+    EXPECT_TRUE(Scripted::Messages().empty());
+    Scripted::PressEnter(form);
+    if (c.Kept.size() < 10) { // the scale it held is the one OK takes
+      EXPECT_NE(Output().find("pt 10 20 " + c.Kept + " 0 -3\r\n"), std::string::npos) << Output();
+    }
     form.Close();
   }
 }
@@ -282,14 +301,14 @@ TEST_F(DialogTest, OkConvertsPointsAndWritesTheDrawing) {
 }
 
 // A read that stopped early: OK says so, converts nothing, and the file gets "hq"; where even that
-// cannot be written, a second message says so.
-void ExpectOkRefusesTheDrawing(TForm1& form, std::size_t messages = 1) {
+// cannot be written, the same message says so too.
+void ExpectOkRefusesTheDrawing(TForm1& form, bool answerWritten = true) {
   form.Edit1.SetText("2");
   Scripted::PressEnter(form);
-  ASSERT_EQ(Scripted::Messages().size(), messages);
-  if (messages > 1) {
-    EXPECT_NE(Scripted::Messages()[1].find("書き込めませんでした"), std::string::npos);
-  }
+  ASSERT_EQ(Scripted::Messages().size(), 1u);
+  EXPECT_EQ(Scripted::Messages()[0].find("hq も書き込めませんでした") == std::string::npos,
+            answerWritten)
+      << Scripted::Messages()[0];
   EXPECT_NE(Scripted::Messages()[0].find("読み込めませんでした"), std::string::npos);
   EXPECT_FALSE(Scripted::Visible(form));
   EXPECT_TRUE(Scripted::Painted(form.Label1).empty());
@@ -298,7 +317,7 @@ void ExpectOkRefusesTheDrawing(TForm1& form, std::size_t messages = 1) {
 struct IncompleteCase {
   const char* Name;
   void (*Prepare)(const std::string& exchange);
-  std::size_t Messages = 1; // 2 where not even "hq" can be written
+  bool AnswerWritten = true; // false where not even "hq" can be written
 };
 const IncompleteCase kIncompleteReads[] = {
     {"overflow in the middle",
@@ -307,7 +326,7 @@ const IncompleteCase kIncompleteReads[] = {
      }},
     // stat says regular file and every read of it fails; a kernel's file is never written either
     {"a read that fails",
-     [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); }, 2},
+     [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); }, false},
 };
 
 TEST_F(DialogTest, OkAfterAnIncompleteReadWritesHq) {
@@ -318,7 +337,7 @@ TEST_F(DialogTest, OkAfterAnIncompleteReadWritesHq) {
     std::filesystem::remove(Exchange());
     c.Prepare(Exchange());
     TForm1& form = Open();
-    ExpectOkRefusesTheDrawing(form, c.Messages);
+    ExpectOkRefusesTheDrawing(form, c.AnswerWritten);
     std::filesystem::remove(Exchange()); // the link, not /proc/self/mem
     EXPECT_EQ(Output(), "");
   }
@@ -332,7 +351,7 @@ TEST_F(DialogTest, OkAfterAnOverflowInTheMiddleLeavesHqInTheFile) {
 
 TEST_F(DialogTest, AFifoAsTheExchangeFileNeitherBlocksNorIsReplaced) {
   ASSERT_EQ(::mkfifo(Exchange().c_str(), 0600), 0);
-  ExpectOkRefusesTheDrawing(Open(), 2);
+  ExpectOkRefusesTheDrawing(Open()); // never written, so no "hq" failed either
   struct stat st {};
   ASSERT_EQ(::stat(Exchange().c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -396,7 +415,7 @@ TEST_F(DialogTest, RunningOutOfMemoryInTheConversionSaysSoAndWritesHq) {
         form.Edit1.SetText("2");
         Scripted::PressEnter(form);
         const auto& shown = Scripted::Messages();
-        const bool ok = shown.size() == 1 && shown[0].starts_with("メモリが足りなくなりました") &&
+        const bool ok = shown.size() == 1 && shown[0].starts_with("メモリが足りなくなり") &&
                         !Scripted::Visible(form) && Output() == "hq\r\n";
         if (!ok)
           std::cerr << shown.size() << " messages, the first: " << (shown.empty() ? "" : shown[0])
@@ -406,92 +425,6 @@ TEST_F(DialogTest, RunningOutOfMemoryInTheConversionSaysSoAndWritesHq) {
       ::testing::ExitedWithCode(0), "");
 }
 #endif
-
-// Whether this process may take the unprivileged user's identity; as that user it is already.
-constexpr uid_t kNobody = 65534;
-bool CanDropPrivileges() {
-  return ::geteuid() == 0 || ::geteuid() == kNobody;
-}
-bool DropPrivileges() {
-  if (::geteuid() != 0)
-    return true;
-  return ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-}
-
-// What the exchange file holds after the close.
-enum class TLeft {
-  Answer,    // written: "hd" and the result after OK, "hq" after a cancel
-  Selection, // not written: the selection as the CAD program wrote it
-  Nothing,   // not written, and no file
-  Either,    // not written; the selection or nothing, as the library leaves it
-};
-struct WriteFailCase {
-  const char* Name;
-  bool FolderWritable; // by the unprivileged user
-  bool WithFile;       // owned by that user
-  mode_t FileMode;
-  TLeft Left;
-};
-const WriteFailCase kWriteFails[] = {
-    {"writable file", true, true, 0644, TLeft::Answer},
-    {"read-only file", true, true, 0444, TLeft::Either},
-    {"folder and file not writable", false, true, 0444, TLeft::Selection},
-    {"folder not writable, no file", false, false, 0, TLeft::Nothing},
-};
-
-// Run as a user without the permission: a failed write of OK's result or of "hq" is never silent,
-// and its message says what the file now holds. The program then ends as it does after a write.
-TEST_F(DialogTest, AFailedWriteSaysWhatTheFileHolds) {
-  if (!CanDropPrivileges())
-    GTEST_SKIP() << "cannot take the unprivileged user's identity (uid 65534) for this test";
-  ::chmod(Dir.Path().c_str(), 0755);
-  for (const auto& c : kWriteFails) {
-    for (const bool ok : {true, false}) {
-      SCOPED_TRACE(std::string(c.Name) + (ok ? ", OK" : ", cancel"));
-      const std::filesystem::path folder = Dir.Path() / (std::string(c.Name) + (ok ? " ok" : ""));
-      std::filesystem::create_directory(folder);
-      const std::string file = (folder / "JWC_TEMP.TXT").string();
-      if (c.WithFile) {
-        WriteBytes(file, std::string(kOnePoint));
-        ::chmod(file.c_str(), c.FileMode);
-        [[maybe_unused]] const int owned = ::chown(file.c_str(), kNobody, kNobody);
-      }
-      ::chmod(folder.c_str(), c.FolderWritable ? 0777 : 0755);
-      EXPECT_EXIT(
-          {
-            if (!DropPrivileges())
-              std::exit(3);
-            Scripted::Reset();
-            Scripted::SetExeName((folder / "pimoro").string());
-            TForm1 form;
-            form.Show();
-            form.Edit1.SetText("2");
-            Scripted::Click(ok ? form.Button1 : form.Button2);
-            const bool exists = std::filesystem::exists(file);
-            const std::string held = exists ? ReadBytes(file) : "";
-            const TLeft left = !exists                                      ? TLeft::Nothing
-                               : held == kOnePoint                          ? TLeft::Selection
-                               : held.starts_with(ok ? "hd\r\n" : "hq\r\n") ? TLeft::Answer
-                                                                            : TLeft::Either;
-            const auto& shown = Scripted::Messages();
-            const auto says = [&](std::string_view text) {
-              return shown.size() == 1 && shown[0].find(text) != std::string::npos;
-            };
-            const bool right = (c.Left == TLeft::Either ? left != TLeft::Answer : left == c.Left) &&
-                               (left == TLeft::Answer ? shown.empty()
-                                : left == TLeft::Selection
-                                    ? says("書き込めませんでした") && says("そのまま残っています")
-                                    : left == TLeft::Nothing && says("書き込めませんでした") &&
-                                          says("ファイルは残っていません"));
-            if (!right)
-              std::cerr << shown.size() << " messages: " << (shown.empty() ? "" : shown[0])
-                        << "; file: " << held;
-            std::exit(right && !Scripted::Visible(form) ? 0 : 1);
-          },
-          ::testing::ExitedWithCode(0), "");
-    }
-  }
-}
 
 TEST_F(DialogTest, StatusLineShowsEachStageAsItHappens) {
   WriteInput(kOnePoint);

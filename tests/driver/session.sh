@@ -136,6 +136,33 @@ start() {
   xdotool windowfocus --sync "$window" 2>/dev/null || true
 }
 
+# enter_on_appearing PROGRAM [LAUNCHER...]: Enter, given to whichever window has the focus, as
+# soon as the dialog is seen on the screen; the case fails where it was sent 0.1 s or more after
+# the dialog was first seen. The dialog must be ready then: Enter presses OK.
+enter_on_appearing() {
+  local program=$1 seen sent keys
+  shift
+  move_pointer "$pointer_x" "$pointer_y" || return 1
+  # xdotool is running already, reading its keys from a pipe: none of its start delays the key
+  mkfifo "$work/keys"
+  xdotool - <"$work/keys" >/dev/null 2>&1 &
+  exec {keys}>"$work/keys"
+  (cd / && exec "$@" "$program") >"$work/app.log" 2>&1 &
+  app_pid=$!
+  local i
+  for ((i = 0; i < 6000; i++)); do
+    windows_titled "$dialog_title" | grep -q . && break
+  done
+  seen=$EPOCHREALTIME
+  echo "key Return" >&"$keys"
+  sent=$EPOCHREALTIME
+  exec {keys}>&-
+  local late
+  late=$(awk -v a="$seen" -v b="$sent" 'BEGIN { printf "%d", (b - a) * 1000 }')
+  ((late < 100)) || { echo "Enter went $late ms after the dialog appeared" >&2; return 1; }
+  echo "Enter $late ms after the dialog appeared" >&2
+}
+
 # waits for the program to end with status 0
 finish() {
   wait_for ended || { echo "the program did not end" >&2; return 1; }
@@ -166,6 +193,8 @@ run_session() {
   [[ $case != *_corner ]] || pointer_x=$((screen_w - 1)) pointer_y=$((screen_h - 1))
   if [[ $case == no_display ]]; then
     start_without_display "$program" "$@"
+  elif [[ $case == enter_on_appearing ]]; then
+    enter_on_appearing "$program" "$@" && finish
   else
     start "$program" "$@" && "case_$case" "$(dirname "$program")" && finish
   fi
@@ -299,18 +328,23 @@ case_refused_scale_at_corner() {
   key Return
 }
 
-# a paste of 10 MB: the box takes its first 255 characters, and OK converts with them
+# a paste of 10 MB is refused whole with the scale hint; the box keeps its "1", OK converts with it
 case_paste_10_mb() {
   head -c 10000000 /dev/zero | tr '\0' 7 | xclip -selection clipboard >/dev/null 2>&1
   key Tab ctrl+v
   sleep 4
   running || { echo "the dialog ended after the paste" >&2; return 1; }
+  wait_for status_has_text || { echo "no scale hint after the paste" >&2; return 1; }
   key Return
 }
 
-# a paste of 300 digits: the box takes the first 255
+# a paste of 300 digits, more than the box takes, is refused with the scale hint instead of cut
+# into another number; the box keeps its "1", and OK converts with it
 case_paste_long() {
   paste_scale "$(printf '7%.0s' {1..300})"
+  wait_for status_has_text || { echo "no scale hint after the paste" >&2; return 1; }
+  [[ -z ${PIMORO_TEST_SCREENSHOT:-} ]] ||
+    cp "$work/screen.png" "${PIMORO_TEST_SCREENSHOT%.png}-paste-long.png"
   key Return
 }
 

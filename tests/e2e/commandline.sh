@@ -131,6 +131,22 @@ else
   fail "beside" "status $status, or the file beside the program differs"
 fi
 
+# Silent on success; --verbose says in one line on standard output what was written.
+if ((status == 0)) && [[ ! -s $work/out && ! -s $work/err ]]; then
+  echo "ok (silent on success)"
+else
+  fail "silent on success" "printed: $(cat "$work/out" "$work/err")"
+fi
+cp "$input" "$work/beside/JWC_TEMP.TXT"
+run_in "$work/beside" --shape 7 --scale 2.5 --verbose
+if ((status == 0)) && (($(wc -l <"$work/out") == 1)) && [[ ! -s $work/err ]] &&
+  grep -q '^pimoro: wrote ".*JWC_TEMP.TXT": "hd" and the selection, .* points turned into markers × of scale 2.5, .* markers given that shape and scale$' "$work/out" &&
+  cmp -s "$expected_dir/shape_and_scale.TXT" "$work/beside/JWC_TEMP.TXT"; then
+  echo "ok (--verbose: $(cat "$work/out"))"
+else
+  fail "--verbose" "status $status: $(cat "$work/out" "$work/err")"
+fi
+
 # refuses CASE STATUS MESSAGE ARGS...: the exit status, exactly one line on standard error, nothing
 # on standard output, and the exchange file as it was
 refuses() { checked refuses_once "$@"; }
@@ -190,11 +206,11 @@ fi
 # does: the selection as it was, or no file
 left_as_said() {
   if [[ -e $3 ]]; then
-    [[ $2 == *"the file still holds the selection as it was, so the drawing stays as it is" ]] ||
+    [[ $2 == *"; the file still holds the selection as it was, so the drawing stays as it is; "* ]] ||
       { fail "$1" "the file is there, but the message said: $2"; return 1; }
     cmp -s "$input" "$3" || { fail "$1" "the file no longer holds the selection"; return 1; }
   else
-    [[ $2 == *"no file is left there, and the drawing is not changed" ]] ||
+    [[ $2 == *"; no file is left there, and the drawing is not changed; "* ]] ||
       { fail "$1" "no file is left, but the message said: $2"; return 1; }
   fi
 }
@@ -217,7 +233,7 @@ if [[ $name == pimoro ]]; then
   # (the message goes through a pipe, which the limit does not reach)
   err=$( (trap '' XFSZ && ulimit -f 0 &&
     exec "$program" --shape 1 --scale 1 --file "$work/full/JWC_TEMP.TXT") 2>&1) || status=$?
-  if ((status == 1)) && [[ $err == "pimoro: the result could not be written into \"$work/full/JWC_TEMP.TXT\"; "* ]] &&
+  if ((status == 1)) && [[ $err == "pimoro: the result could not be written into \"$work/full/JWC_TEMP.TXT\": the disk is full"* ]] &&
     left_as_said "file cannot be written" "$err" "$work/full/JWC_TEMP.TXT"; then
     echo "ok (file cannot be written)"
   else
@@ -249,7 +265,7 @@ if [[ $name == pimoro ]]; then
       err=$(cd / && "${as_user[@]}" "$folder/$name" --shape 7 --scale 2.5 2>&1) || status=$?
       if ((status == 0)) && [[ $may_write == yes ]] && cmp -s "$expected_dir/shape_and_scale.TXT" "$folder/JWC_TEMP.TXT"; then
         echo "ok ($case: rewritten)"
-      elif ((status == 1)) && [[ $err == "pimoro: the result could not be written into \"$folder/JWC_TEMP.TXT\"; "* ]] &&
+      elif ((status == 1)) && [[ $err == "pimoro: the result could not be written into \"$folder/JWC_TEMP.TXT\": the file is read-only; "* ]] &&
         left_as_said "$case" "$err" "$folder/JWC_TEMP.TXT"; then
         echo "ok ($case: $err)"
       else
@@ -270,7 +286,7 @@ CASES
   status=0
   err=$(timeout 10 "$program" --shape 1 --scale 1 --file "$work/pipe" 2>&1) || status=$?
   if ((status == 1)) && [[ -p $work/pipe ]] &&
-    [[ $err == "pimoro: \"$work/pipe\" is a pipe or a device, not a file: the selection could not be read, and nothing was written there" ]]; then
+    [[ $err == "pimoro: the selection in \"$work/pipe\" could not be read: it is a pipe or a device, not a file; nothing was written there, and the drawing is not changed; "* ]]; then
     echo "ok (a pipe at the path)"
   else
     fail "a pipe at the path" "status $status: $err"
@@ -289,7 +305,7 @@ CASES
     head=$(head -c 4 "$work/limited.TXT")
     if ((status == 0)) && [[ $head == hd$'\r' ]]; then
       continue
-    elif ((status == 1)) && [[ $head == hq$'\r' ]] && [[ $err == *"now holds \"hq\", so the drawing stays as it is" ]]; then
+    elif ((status == 1)) && [[ $head == hq$'\r' ]] && [[ $err == *"now holds \"hq\", so the drawing stays as it is; "* ]]; then
       [[ $err != *"not enough memory to convert"* ]] || converted_out=$((converted_out + 1))
     else
       fail "out of memory at $limit KiB" "status $status, file $(head -c 2 "$work/limited.TXT"): $err"
@@ -303,16 +319,62 @@ CASES
   fi
 fi
 
+# Under Wine: a file another program holds open, shared with no one, and a file with the
+# read-only attribute. The message names the cause in both languages, the program waits for no
+# one, and the file keeps the selection.
+if [[ $name == pimoro.exe ]]; then
+  hold_file=$work/HoldFile.exe
+  x86_64-w64-mingw32-g++-posix -std=c++20 -municode -static -O2 -o "$hold_file" \
+    "$root/tests/wine/HoldFile.cpp" || fail "held file" "cannot build the holding program"
+  # says_for CASE FILE ENGLISH JAPANESE: status 1, the words in the message of each language, the
+  # file as it was; within 20 s, where the holding program lets go only after 30 s: the program
+  # waits for no one
+  says_for() {
+    local case=$1 file=$2 english=$3 japanese=$4 start elapsed language
+    for language in '' ja_JP.UTF-8; do
+      start=$(date +%s%N)
+      language=$language run_in "$work/bin" --shape 1 --scale 1 --file "$(path_arg "$file")"
+      elapsed=$((($(date +%s%N) - start) / 1000000))
+      local want=$english
+      [[ -z $language ]] || want=$japanese
+      if ((status == 1 && elapsed < 20000)) && grep -qF "$want" "$work/err" && cmp -s "$input" "$file"; then
+        echo "ok ($case${language:+, in Japanese}: ${elapsed} ms: $(cat "$work/err"))"
+      else
+        fail "$case${language:+, in Japanese}" "status $status after $elapsed ms: $(cat "$work/err")"
+      fi
+    done
+  }
+  mkdir -p "$work/held"
+  cp "$input" "$work/held/JWC_TEMP.TXT"
+  launch "$hold_file" "$(path_arg "$work/held/JWC_TEMP.TXT")" "$(path_arg "$work/held/ready")" \
+    "$(path_arg "$work/held/release")" &
+  holder=$!
+  for ((i = 0; i < 500; i++)); do
+    [[ ! -e $work/held/ready ]] || break
+    sleep 0.02
+  done
+  says_for "held by another program" "$work/held/JWC_TEMP.TXT" \
+    "another program has the file open" "ほかのプログラムがファイルを開いているため"
+  touch "$work/held/release"
+  wait "$holder" || fail "held by another program" "the holding program failed"
+
+  mkdir -p "$work/attribute"
+  cp "$input" "$work/attribute/JWC_TEMP.TXT"
+  launch cmd /c attrib +r "$(path_arg "$work/attribute/JWC_TEMP.TXT")" >/dev/null
+  says_for "read-only attribute" "$work/attribute/JWC_TEMP.TXT" \
+    "the file is read-only; the file still holds the selection as it was" "読み取り専用を外して"
+fi
+
 for help in --help -h /?; do
   run_in "$work/bin" "$help"
-  if ((status == 0)) && grep -q '^Usage: pimoro --shape K --scale S \[--file PATH\]$' "$work/out"; then
+  if ((status == 0)) && grep -q '^Usage: pimoro --shape K --scale S \[--file PATH\] \[--verbose\]$' "$work/out"; then
     echo "ok ($help)"
   else
     fail "$help" "status $status: $(head -n 2 "$work/out")"
   fi
 done
 language=ja_JP.UTF-8 run_in "$work/bin" --help
-if ((status == 0)) && grep -q '^使い方: pimoro --shape K --scale S \[--file PATH\]$' "$work/out"; then
+if ((status == 0)) && grep -q '^使い方: pimoro --shape K --scale S \[--file PATH\] \[--verbose\]$' "$work/out"; then
   echo "ok (--help in Japanese)"
 else
   fail "--help in Japanese" "status $status: $(head -n 2 "$work/out")"
