@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts: package installs and small helpers.
 
 step() { printf '\n== %s\n' "$*"; }

@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
 # The messages in English unless a case asks for Japanese.
-export LC_ALL= LC_MESSAGES= LANG=C.UTF-8
+export LC_ALL='' LC_MESSAGES='' LANG=C.UTF-8
 
 if [[ $program == *.exe ]]; then
   wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
