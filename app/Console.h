@@ -22,7 +22,9 @@ CommandLine::TLanguage UserLanguage();
 // they lead nowhere yet.
 void AttachToParent();
 
-// Writes UTF-8 text to standard output or standard error.
+// Writes UTF-8 text to standard output or standard error, as the reader of the stream decodes
+// it: on Windows a console gets the text itself, a file or a pipe the bytes of the console's
+// output code page (or of the ANSI code page when there is no console).
 void WriteOut(std::string_view text);
 void WriteErr(std::string_view text);
 

@@ -24,7 +24,8 @@ for ((i = 0; i < 200; i++)); do
   sleep 0.05
 done
 [[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(cat "$work/display")"
+DISPLAY=":$(cat "$work/display")"
+export DISPLAY
 
 "$bench" --generate "$work/input.txt" 1000000 >/dev/null
 mkdir "$work/app"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts: package installs and small helpers.
 
 # Each step's heading, with the seconds the one before it took.

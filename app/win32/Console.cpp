@@ -4,8 +4,6 @@
 
 #include <shellapi.h>
 
-#include "win32/Win32Forms.h"
-
 namespace Console {
 
 namespace {
@@ -14,18 +12,52 @@ bool Missing(HANDLE handle) {
   return handle == nullptr || handle == INVALID_HANDLE_VALUE;
 }
 
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty())
+    return {};
+  const int length = static_cast<int>(utf8.size());
+  const int count = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), length, wide.data(), count);
+  return wide;
+}
+
+std::string ToCodePage(std::wstring_view wide, UINT codePage) {
+  if (wide.empty())
+    return {};
+  const int length = static_cast<int>(wide.size());
+  const int count =
+      WideCharToMultiByte(codePage, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(count), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), length, text.data(), count, nullptr, nullptr);
+  return text;
+}
+
+// What `type` and `more` decode a file or pipe by: the console's output code page, or the ANSI
+// code page when the program has no console.
+UINT RedirectedCodePage() {
+  const UINT console = GetConsoleOutputCP();
+  return console != 0 ? console : GetACP();
+}
+
 void Write(DWORD stream, std::string_view text) {
   const HANDLE handle = GetStdHandle(stream);
   if (Missing(handle) || text.empty())
     return;
   DWORD mode = 0, written = 0;
-  // A console shows UTF-16 in any code page; a file or a pipe gets the UTF-8 bytes.
+  // A console shows UTF-16 in any code page.
   if (GetConsoleMode(handle, &mode)) {
-    const std::wstring wide = Forms::Win32::Widen(text);
+    const std::wstring wide = Widen(text);
     WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-  } else {
-    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
   }
+  const UINT codePage = RedirectedCodePage();
+  if (codePage == CP_UTF8) {
+    WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    return;
+  }
+  const std::string bytes = ToCodePage(Widen(text), codePage);
+  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 } // namespace
@@ -36,7 +68,7 @@ std::vector<std::string> Arguments(int, char**) {
   LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
   std::vector<std::string> args;
   for (int i = 1; wide != nullptr && i < count; ++i)
-    args.push_back(Forms::Win32::Narrow(wide[i]));
+    args.push_back(ToCodePage(wide[i], CP_UTF8));
   LocalFree(wide);
   return args;
 }
@@ -47,7 +79,7 @@ std::string ExeName() {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length < path.size()) {
       path.resize(length);
-      return Forms::Win32::Narrow(path);
+      return ToCodePage(path, CP_UTF8);
     }
     path.resize(path.size() * 2);
   }

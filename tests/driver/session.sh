@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # input and the like: set by the script that sources this
 # User sessions with the dialog on a private Xvfb, driven with xdotool: the display, the start of
 # a program through its launcher, the window search, the key scripts of the cases and the
 # comparison of the exchange file. The Linux and the Wine end-to-end tests source this file.
@@ -18,6 +19,7 @@ scaled() { echo $((($1 * dpi + 48) / 96)); }
 client_width=312 client_height=150
 frameless=no
 readonly app_title='r318－ピモロ' dialog_title='ピモロ'
+# shellcheck disable=SC2034 # read by the scripts that source this file
 readonly form_rgb='166,202,240' status_rgb='138,185,236'
 
 work=$(mktemp -d)

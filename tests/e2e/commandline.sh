@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 unset DISPLAY WAYLAND_DISPLAY
 # The messages in English unless a case asks for Japanese.
-export LC_ALL= LC_MESSAGES= LANG=C.UTF-8
+export LC_ALL='' LC_MESSAGES='' LANG=C.UTF-8
 
 if [[ $program == *.exe ]]; then
   wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
@@ -34,12 +34,25 @@ if [[ $program == *.exe ]]; then
   wineserver_started=1
   "$wine" wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; exit 1; }
   name=pimoro.exe
-  launch() { env ${language:+LC_ALL=$language} "$wine" "$@"; }
+  # Redirected, the program writes in the ANSI code page, which Wine takes from LC_CTYPE: 932,
+  # with the English texts where the language is English, so that every message can carry its
+  # Japanese paths and shapes. The locales are built here; Wine needs them installed to see them.
+  export LOCPATH=$work/locale
+  mkdir -p "$LOCPATH"
+  for locale in ja_JP en_US; do
+    localedef -i "$locale" -f UTF-8 "$LOCPATH/$locale.UTF-8" 2>"$work/localedef.log" ||
+      { cat "$work/localedef.log" >&2; exit 1; }
+  done
+  launch() {
+    env LANG=en_US.UTF-8 LC_CTYPE=ja_JP.UTF-8 ${language:+LC_ALL=$language} "$wine" "$@"
+  }
+  decode() { if iconv -f CP932 -t UTF-8 "$1" >"$1.utf8" 2>/dev/null; then mv "$1.utf8" "$1"; fi; }
   # Wine hands the program its paths as Windows paths on drive Z:
   path_arg() { echo "Z:${1//\//\\}"; }
 else
   name=pimoro
   launch() { env ${language:+LC_ALL=$language} "$@"; }
+  decode() { :; }
   path_arg() { echo "$1"; }
 fi
 
@@ -71,6 +84,8 @@ run_in() {
   cp "$program" "$folder/$name"
   status=0
   (cd / && launch "$folder/$name" "$@") >"$work/out" 2>"$work/err" || status=$?
+  decode "$work/out"
+  decode "$work/err"
 }
 
 # converts CASE EXPECTED ARGS...: exit 0, nothing printed, the file equals EXPECTED

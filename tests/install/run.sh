@@ -24,7 +24,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || fail "install: $(cat "$work/install.log")"
 
 # Only the libraries, their headers and the package files: nothing of the tool, UI or tests.
-unexpected=$(cd "$prefix" && find . \( -type f -o -type l \) | sed 's|^\./||' | sort |
+unexpected=$(find "$prefix" \( -type f -o -type l \) -printf '%P\n' | sort |
   grep -Ev '^lib[^/]*/(libjwwgaibu\.a|libmyfunc\.a|libjwwgaibu\.so(\.1(\.[0-9]+\.[0-9]+)?)?|cmake/JwwGaibu/JwwGaibu[A-Za-z-]*\.cmake|pkgconfig/jwwgaibu(-c)?\.pc)$' |
   grep -Ev '^include/jwwgaibu/[A-Za-z_]+\.h$' || true)
 [[ -z $unexpected ]] || fail "installed beyond the library: $unexpected"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154 # work: set by the script that sources this
 # A Wine prefix for the Windows program under test, for tests/wine/run and tests/wine/timing: the
 # caller sets WINEPREFIX and sources it after tests/driver/session.sh, whose helpers it uses.
 wine=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
