@@ -31,9 +31,9 @@ std::atomic<std::size_t> FixedChunkBytes{0};
 // Hands every line of bytes, which start at start in the file, to sink up to a 0x1A line; before
 // lines were handed on before them. Returns the lines handed on, endMark telling whether the mark
 // stopped them. What sink throws goes on, outcome's Line and ByteOffset at its line.
+template <class TSink>
 std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t before,
-                      TBuffer& room, void (*sink)(std::string_view line), TReadOutcome& outcome,
-                      bool& endMark) {
+                      TBuffer& room, const TSink& sink, TReadOutcome& outcome, bool& endMark) {
   char* const clean = room.Reserve(bytes.size(), false);
   std::size_t lineAt = 0;
   std::int64_t index = 0;
@@ -51,10 +51,10 @@ std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t 
   }
 }
 
-} // namespace
-
-void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view line),
-                bool reserve, std::size_t chunkBytes, TReadOutcome& outcome) {
+// ReadInTurn into sink, with room ahead in m's arrays when m is given.
+template <class TSink>
+void ReadInTurnInto(TModel* m, const TLineSource& file, const TSink& sink, std::size_t chunkBytes,
+                    TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
   TBuffer bytes;
   TBuffer room;
@@ -70,13 +70,25 @@ void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view
       next = r.Start + r.Bytes.size();
       if (endMark)
         return;
-      if (reserve && next > 0 && next < size)
-        ReserveForRest(next, size, std::min<std::uint64_t>(chunkBytes, size - next));
+      if (m != nullptr && next > 0 && next < size)
+        ReserveForRest(*m, next, size, std::min<std::uint64_t>(chunkBytes, size - next));
     }
     if (r.Failed)
       return StopAt(outcome, lines, next, r.Error);
   }
   CheckEnd(file, outcome, lines);
+}
+
+} // namespace
+
+void ReadInTurn(const TLineSource& file, void (*sink)(std::string_view line),
+                std::size_t chunkBytes, TReadOutcome& outcome) {
+  ReadInTurnInto(nullptr, file, sink, chunkBytes, outcome);
+}
+
+void ReadInTurn(TModel& m, const TLineSource& file, std::size_t chunkBytes, TReadOutcome& outcome) {
+  ReadInTurnInto(
+      &m, file, [&m](std::string_view line) { ParseLine(m, line); }, chunkBytes, outcome);
 }
 
 namespace {
@@ -127,10 +139,11 @@ void ApplyAhead(TChunk& c) {
 }
 
 // The calling thread's turn for a chunk whose lines wait for it: each goes to the rules in order.
-std::size_t ApplyInTurn(TChunk& c, std::int64_t before, TReadOutcome& outcome) {
+std::size_t ApplyInTurn(TModel& m, TChunk& c, std::int64_t before, TReadOutcome& outcome) {
   bool endMark = false;
-  const std::size_t count =
-      SinkLines(c.Read.Bytes, c.Read.Start, before, c.Room, ParseLine, outcome, endMark);
+  const std::size_t count = SinkLines(
+      c.Read.Bytes, c.Read.Start, before, c.Room,
+      [&m](std::string_view line) { ParseLine(m, line); }, outcome, endMark);
   c.EndMark = endMark;
   return count;
 }
@@ -151,7 +164,7 @@ std::size_t ApplyInTurn(TChunk& c, std::int64_t before, TReadOutcome& outcome) {
 // there, so the calling thread may write or even move the arrays meanwhile. A work never throws:
 // what goes wrong in it stays in its slot until done(k) reaches it, so the first failure in file
 // order is the one reported, with every line before it applied and none after.
-void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
+void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::size_t chunkBytes,
                  TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
   // Chunks few enough to count in the thread code's numbers.
@@ -161,7 +174,7 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
   const std::int32_t window = 2 * std::max(threads, 1);
   std::vector<TChunk> slots(static_cast<std::size_t>(std::min(window, std::max(count, 1))));
   for (TChunk& c : slots)
-    c.Guess = TChunkStart::OfModel();
+    c.Guess = TChunkStart::OfModel(m);
   const auto slot = [&](std::int32_t k) -> TChunk& {
     return slots[static_cast<std::size_t>(k) % slots.size()];
   };
@@ -202,33 +215,33 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
       std::array<std::int64_t, 16> add{};
       if (!c.InTurn) {
         std::copy(c.Model.Count.begin(), c.Model.Count.end(), add.begin());
-        ReserveAhead(add, c.Read.Start, end, size);
+        ReserveAhead(m, add, c.Read.Start, end, size);
       }
-      if (c.InTurn || !MergeChunk(c.Model)) {
-        KeepBlockRule();
-        c.LineCount = ApplyInTurn(c, lines, outcome);
+      if (c.InTurn || !MergeChunk(m, c.Model)) {
+        KeepBlockRule(m);
+        c.LineCount = ApplyInTurn(m, c, lines, outcome);
         if (end > 0 && end < size)
-          ReserveForRest(end, size, std::min<std::uint64_t>(bytes, size - end));
+          ReserveForRest(m, end, size, std::min<std::uint64_t>(bytes, size - end));
       }
       lines += static_cast<std::int64_t>(c.LineCount);
       next = end;
       if (prefault)
-        prefaults.Plan(c.Prefaults, add);
+        prefaults.Plan(m, c.Prefaults, add);
     }
     if (c.Read.Failed && !c.EndMark)
       StopAt(outcome, lines, next, c.Read.Error);
     stopped = c.EndMark || c.Read.Failed;
     if (!stopped)
-      c.Guess = TChunkStart::OfModel();
+      c.Guess = TChunkStart::OfModel(m);
     return !stopped;
   };
   try {
     RunInOrder(threads, count, static_cast<std::int32_t>(slots.size()), work, done);
   } catch (...) {
-    KeepBlockRule();
+    KeepBlockRule(m);
     throw;
   }
-  KeepBlockRule();
+  KeepBlockRule(m);
   if (!stopped)
     CheckEnd(file, outcome, lines);
 }

@@ -1,10 +1,12 @@
 #include "ExchangeFile.h"
 
+#include "ChunkLines.h"
 #include "ChunkedRead.h"
 #include "Emitter.h"
 #include "ExchangeFileDetail.h"
 #include "FileIo.h"
 #include "FileText.h"
+#include "Model.h"
 #include "MyFunc.h"
 #include "ReadMemory.h"
 #include "Reader.h"
@@ -196,9 +198,26 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   return ok;
 }
 
-// Opens the regular file at path and reads it with read(file, outcome), which fills in how the
-// read ended; an exception from it (an overflowing number, no memory) ends the read too, and
-// gives the kind, read leaving the line where it stopped.
+// Reads with read(outcome), which fills in how the read ended; an exception from it (an
+// overflowing number, no memory) ends the read too, and gives the kind, read leaving the line
+// where it stopped.
+template <class TRead> void ReadStopping(TReadOutcome& outcome, TRead read) {
+  const auto stop = [&outcome](TReadErrorKind why) { // what was read before stays
+    outcome.Result = TReadResult::Incomplete;
+    outcome.Kind = why;
+  };
+  try {
+    read(outcome);
+  } catch (const MyFunc::EFloatOverflow&) {
+    stop(TReadErrorKind::NumberTooLarge);
+  } catch (const std::bad_alloc&) {
+    stop(TReadErrorKind::OutOfMemory);
+  } catch (...) {
+    stop(TReadErrorKind::ReadError);
+  }
+}
+
+// Opens the regular file at path and reads it with read(file, outcome) as ReadStopping does.
 template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) {
   TReadOutcome outcome;
   const auto p = PathOf(path);
@@ -215,20 +234,19 @@ template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) 
     outcome.SystemError = file.Error();
     return outcome;
   }
-  const auto stop = [&outcome](TReadErrorKind why) { // what was read before stays
-    outcome.Result = TReadResult::Incomplete;
-    outcome.Kind = why;
-  };
-  try {
-    read(file, outcome);
-  } catch (const MyFunc::EFloatOverflow&) {
-    stop(TReadErrorKind::NumberTooLarge);
-  } catch (const std::bad_alloc&) {
-    stop(TReadErrorKind::OutOfMemory);
-  } catch (...) {
-    stop(TReadErrorKind::ReadError);
-  }
+  ReadStopping(outcome, [&](TReadOutcome& o) { read(TLineSource(file), o); });
   return outcome;
+}
+
+// The lines of source into m: on one thread straight to the rules, else in chunks side by side.
+void ReadLines(TModel& m, const TLineSource& source, TReadOutcome& outcome) {
+  const bool fixed = ReadChunkBytesFixed();
+  const std::int32_t threads =
+      source.Size() < kParallelMinBytes && !fixed ? 1 : ReadThreads(source.Size());
+  // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
+  if (threads == 1 && !fixed)
+    return ReadInTurn(m, source, ReadChunkBytes(true), outcome);
+  ReadChunked(m, source, threads, ReadChunkBytes(false), outcome);
 }
 
 } // namespace
@@ -242,15 +260,20 @@ TReadResult ReadExchangeFileResult(std::string_view path) {
 }
 
 TReadOutcome ReadExchangeFileOutcome(std::string_view path) {
-  return ReadWith(path, [](const ReadMemory::TReadFile& file, TReadOutcome& outcome) {
-    const bool fixed = ReadChunkBytesFixed();
-    const std::int32_t threads =
-        file.Size() < kParallelMinBytes && !fixed ? 1 : ReadThreads(file.Size());
-    // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
-    if (threads == 1 && !fixed)
-      return ReadInTurn(file, ParseLine, true, ReadChunkBytes(true), outcome);
-    ReadChunked(file, threads, ReadChunkBytes(false), outcome);
+  return ReadExchangeFileOutcome(TUnitModel().Get(), path);
+}
+
+TReadOutcome ReadExchangeFileOutcome(TModel& m, std::string_view path) {
+  return ReadWith(path, [&m](const TLineSource& source, TReadOutcome& outcome) {
+    ReadLines(m, source, outcome);
   });
+}
+
+TReadOutcome ReadExchangeBytes(TModel& m, std::string_view bytes) {
+  TReadOutcome outcome;
+  const TLineSource source(bytes);
+  ReadStopping(outcome, [&](TReadOutcome& o) { ReadLines(m, source, o); });
+  return outcome;
 }
 
 bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
@@ -259,8 +282,8 @@ bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line
 
 TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line)) {
   return ReadWith(path,
-                  [sink](const ReadMemory::TReadFile& file, TReadOutcome& outcome) {
-                    ReadInTurn(file, sink, false, ReadChunkBytes(true), outcome);
+                  [sink](const TLineSource& file, TReadOutcome& outcome) {
+                    ReadInTurn(file, sink, ReadChunkBytes(true), outcome);
                   })
       .Result;
 }
@@ -296,25 +319,31 @@ bool WriteExchangeFile(std::string_view path) {
   return WriteReplacing(path, WriteLines);
 }
 
+bool WriteAllToExchangeFile(TModel& m, std::string_view path, const TOverrides& overrides,
+                            TStatusControl* statusControl) {
+  const bool ok = WriteReplacing(path, [&](FileIo::TFile& file) {
+    TFileSink sink(file);
+    WriteAllInto(m, sink, overrides, statusControl);
+    return sink.Finish();
+  });
+  DiscardOutput(m); // the lines went to the file, or nowhere when it could not be written
+  return ok;
+}
+
 bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
                             std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
                             std::int32_t newLineWidth, std::int32_t newTextColor,
                             std::int32_t newTextCc, std::int32_t newRgbColor,
                             TStatusControl* statusControl) {
-  const bool ok = WriteReplacing(path, [&](FileIo::TFile& file) {
-    TFileSink sink(file);
-    WriteAllInto(sink, newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor,
-                 newTextCc, newRgbColor, statusControl);
-    return sink.Finish();
-  });
-  DiscardOutput(); // the lines went to the file, or nowhere when it could not be written
-  return ok;
+  return WriteAllToExchangeFile(TUnitModel().Get(), path,
+                                {newLayerGroup, newLayer, newColor, newLineType, newLineWidth,
+                                 newTextColor, newTextCc, newRgbColor},
+                                statusControl);
 }
 
 bool WriteAllToExchangeFile(std::string_view path, const TOverrides& o,
                             TStatusControl* statusControl) {
-  return WriteAllToExchangeFile(path, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth,
-                                o.TextColor, o.TextCc, o.RgbColor, statusControl);
+  return WriteAllToExchangeFile(TUnitModel().Get(), path, o, statusControl);
 }
 
 } // namespace JwwGaibu

@@ -5,17 +5,9 @@
 
 namespace JwwGaibu {
 
-TOutLines OutLines;
-std::int32_t OutCount;
-
 namespace {
 // Room of one chunk of the output buffer; a line never crosses into the next chunk.
 constexpr std::uint32_t kOutChunk = 1 << 18;
-
-// The public count follows the buffer's own after every change.
-void PublishCount() {
-  OutCount = OutLines.Count();
-}
 } // namespace
 
 std::string_view TOutLines::operator[](std::int32_t i) const {
@@ -78,16 +70,6 @@ void TOutLines::Clear() {
   std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(BlockStarts_);
   Last_ = {};
   Count_ = 0;
-}
-
-void OutLine(std::string_view text) {
-  OutLines.Append(text);
-  PublishCount();
-}
-
-void DiscardOutput() {
-  OutLines.Clear();
-  PublishCount();
 }
 
 } // namespace JwwGaibu

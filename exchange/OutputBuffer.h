@@ -13,7 +13,7 @@ namespace JwwGaibu {
 inline constexpr std::size_t kMaxOutLineBytes = 255;
 
 // Number of lines in the output buffer; always TOutLines::Count() of OutLines.
-extern std::int32_t OutCount;
+extern thread_local std::int32_t OutCount;
 
 // The output buffer: each line as a length byte and its bytes, packed into fixed chunks that
 // are never moved, so the buffer grows without copying and without room per line.
@@ -57,8 +57,8 @@ private:
   std::int32_t Count_ = 0;
 };
 
-// The one output buffer of the library.
-extern TOutLines OutLines;
+// The output buffer of the calling thread's model.
+extern thread_local TOutLines OutLines;
 
 // Appends the first 255 bytes of text to the output buffer.
 void OutLine(std::string_view text);
