@@ -234,7 +234,8 @@ void MendRecords(const TModel& m, TChunkModel& c) {
   solids(TKindTag<kKindSg>{});
 }
 
-// Moves the records to the end of the array, which holds count records and no more.
+// Moves the records to the end of the array, which holds count records and no more and has the
+// room for them.
 template <class T>
 void MoveRecords(std::vector<T>& array, std::int32_t& count, std::vector<T>& from) {
   if (from.empty())
@@ -339,6 +340,16 @@ void KeepBlockRule(TModel& m) {
 bool MergeChunk(TModel& m, TChunkModel& c) {
   if (c.AssumedNoDimension && m.InDimension)
     return false;
+  // The room first, growing as an insert would: should it fail, the model is as it was.
+  const auto room = [](auto& array, std::int32_t count, std::size_t more) {
+    const std::size_t need = static_cast<std::size_t>(count) + more;
+    if (more > 0 && need > array.capacity())
+      array.reserve(std::max(need, 2 * array.capacity()));
+  };
+  ForEachKind(m, [&](auto kind, auto& array, std::int32_t count) {
+    room(array, count, c.Array<kind()>().size());
+  });
+  room(m.EntList, m.EntCount, c.Order.size());
   MendRecords(m, c);
   std::array<std::int32_t, 16> base{};
   ForEachKind(m, [&](auto kind, auto& array, std::int32_t& count) {

@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -113,11 +114,11 @@ struct TChunk {
 // Puts the chunk's lines into its records, or leaves them for its turn at the first that has to
 // wait for it or that fails: the turn then meets that failure itself, in order.
 void ApplyAhead(TChunk& c) {
-  c.Model.Clear(c.Guess);
-  char* const room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
   TTokens tk;
   c.InTurn = false;
   try {
+    c.Model.Clear(c.Guess);
+    char* const room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
     c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t) {
       if (c.InTurn)
         return;
@@ -203,7 +204,8 @@ void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::
     }
     ApplyAhead(c);
   };
-  const auto done = [&](std::int32_t k) {
+  // What fails in the turn of a chunk, and had no line of its own, stops at its first line.
+  const auto doneAt = [&](std::int32_t k) {
     TChunk& c = slot(k);
     if (c.Failure) {
       outcome.Line = lines + 1;
@@ -217,7 +219,12 @@ void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::
         std::copy(c.Model.Count.begin(), c.Model.Count.end(), add.begin());
         ReserveAhead(m, add, c.Read.Start, end, size);
       }
-      if (c.InTurn || !MergeChunk(m, c.Model)) {
+      bool merged = false;
+      try {
+        merged = !c.InTurn && MergeChunk(m, c.Model);
+      } catch (const std::bad_alloc&) { // the lines in turn meet it again, at their own line
+      }
+      if (!merged) {
         KeepBlockRule(m);
         c.LineCount = ApplyInTurn(m, c, lines, outcome);
         if (end > 0 && end < size)
@@ -235,9 +242,25 @@ void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::
       c.Guess = TChunkStart::OfModel(m);
     return !stopped;
   };
+  const auto done = [&](std::int32_t k) {
+    try {
+      return doneAt(k);
+    } catch (...) {
+      if (outcome.Line == 0) {
+        const TChunk& c = slot(k);
+        outcome.Line = lines + 1;
+        outcome.ByteOffset = static_cast<std::int64_t>(c.Read.HasLines ? c.Read.Start : next);
+      }
+      throw;
+    }
+  };
   try {
     RunInOrder(threads, count, static_cast<std::int32_t>(slots.size()), work, done);
   } catch (...) {
+    if (outcome.Line == 0) { // before any chunk's turn: at the first line not applied
+      outcome.Line = lines + 1;
+      outcome.ByteOffset = static_cast<std::int64_t>(next);
+    }
     KeepBlockRule(m);
     throw;
   }

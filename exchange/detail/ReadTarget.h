@@ -232,7 +232,8 @@ inline void SetLayerName(TChunkModel& c, std::string_view name) {
 // Mends the chunk's records from the state the model holds, which is the chunk's start state,
 // moves them to the end of the model's arrays and leaves the model in the state the chunk's lines
 // leave; false, with the model untouched, when a line of the chunk took the modes to be out of a
-// dimension that the start state is in. The arrays are left as long as their counts: the block
+// dimension that the start state is in. Without memory for the records it throws std::bad_alloc,
+// the model untouched. The arrays are left as long as their counts: the block
 // rule's length comes back with KeepBlockRule, which the rules themselves need.
 bool MergeChunk(TModel& m, TChunkModel& chunk);
 
