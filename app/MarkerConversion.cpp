@@ -37,11 +37,6 @@ std::int32_t ConversionThreads(std::int64_t entries) {
 // Entries of one piece of the conversion's loops.
 constexpr std::int32_t kPieceEntries = 1 << 16;
 
-// The length the block rule gives an array of count records, count > 0.
-std::size_t BlockLength(std::int32_t count) {
-  return static_cast<std::size_t>((count + 999) / 1000) * 1000;
-}
-
 // Calls f(begin, end) for the pieces of 0 .. count - 1, side by side on up to threads threads.
 template <class F> void InPieces(std::int32_t threads, std::int32_t count, const F& f) {
   RunParallel(threads, (count + kPieceEntries - 1) / kPieceEntries, [&](std::int32_t k) {

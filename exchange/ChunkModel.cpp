@@ -330,9 +330,7 @@ void TakeState(TModel& m, TChunkModel& c) {
 } // namespace
 
 void KeepBlockRule(TModel& m) {
-  const auto keep = [](auto& array, std::int32_t count) {
-    array.resize((static_cast<std::size_t>(count) + 999) / 1000 * 1000);
-  };
+  const auto keep = [](auto& array, std::int32_t count) { array.resize(BlockLength(count)); };
   ForEachKind(m, [&](auto, auto& array, std::int32_t count) { keep(array, count); });
   keep(m.EntList, m.EntCount);
 }

@@ -14,7 +14,10 @@ namespace JwwGaibu {
 // to the default: PIMORO_THREADS when set, else the machine's hardware threads, at most 16.
 void SetThreads(std::int32_t count);
 
-// The full path (UTF-8) of "JWC_TEMP.TXT" in the folder of the running program's own file, where
+// The name of the exchange file.
+inline constexpr std::string_view kExchangeFileName = "JWC_TEMP.TXT";
+
+// The full path (UTF-8) of kExchangeFileName in the folder of the running program's own file, where
 // the CAD program puts the exchange file; empty when the system does not tell the program's path.
 std::string ExchangeFileBesideProgram();
 

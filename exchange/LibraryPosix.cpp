@@ -47,7 +47,7 @@ std::string ExchangeFileBesideProgram() {
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec || self.empty())
     return {};
-  return (self.parent_path() / "JWC_TEMP.TXT").string();
+  return (self.parent_path() / kExchangeFileName).string();
 }
 
 std::optional<std::string> SjisToUtf8(std::string_view sjis) {

@@ -49,7 +49,7 @@ std::string ExchangeFileBesideProgram() {
       std::wstring_view self(path.data(), n);
       self = self.substr(0, self.find_last_of(L"\\/") + 1);
       const std::optional<std::string> folder = Narrow(CP_UTF8, self);
-      return folder ? *folder + "JWC_TEMP.TXT" : std::string();
+      return folder ? *folder + std::string(kExchangeFileName) : std::string();
     }
     path.resize(path.size() * 2);
   }

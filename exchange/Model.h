@@ -88,6 +88,11 @@ private:
 };
 std::ostream& operator<<(std::ostream& out, const TFontName& name);
 
+// The text commands in the order of their TextType: the reader's row of texts takes these and no
+// other token 0, and the writer writes a text with the one of its type.
+inline constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
+                                                     "cp", "ct", "ck", "cz", "c2"};
+
 // A text with its size, colour, direction and font.
 struct TJwwEntText : TJwwEntAttr {
   std::int32_t TextType = 0; // 0 "ch" .. 9 "c2"
@@ -360,9 +365,6 @@ void ResetOutputState(TState& s);
 // Releases the storage of the arrays, tables and output buffer; their counts go back to 0.
 void FreeDrawing();
 void FreeDrawing(TModel& m);
-
-// Slots an array grows by at a time.
-inline constexpr std::int32_t kBlockSlots = 1000;
 
 // Raises count by one, grows the array by the block rule and returns the new record (zeroed).
 template <class T> T& GrowBlock(std::vector<T>& array, std::int32_t& count) {

@@ -9,6 +9,14 @@
 
 namespace JwwGaibu {
 
+// Slots the model's arrays and the output buffer grow by at a time.
+inline constexpr std::int32_t kBlockSlots = 1000;
+
+// The length the block rule gives an array of count records: whole blocks.
+constexpr std::size_t BlockLength(std::int64_t count) {
+  return static_cast<std::size_t>((count + kBlockSlots - 1) / kBlockSlots) * kBlockSlots;
+}
+
 // Longest line the output buffer keeps, in bytes.
 inline constexpr std::size_t kMaxOutLineBytes = 255;
 
@@ -26,7 +34,9 @@ public:
   // The line appended last; Count() > 0.
   std::string_view Last() const { return Last_; }
   // Number of lines the storage holds room for: always whole blocks of 1000.
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(BlockStarts_.size()) * 1000; }
+  std::int32_t Capacity() const {
+    return static_cast<std::int32_t>(BlockStarts_.size()) * kBlockSlots;
+  }
   // Calls f(line) for every line in order.
   template <class F> void ForEach(F&& f) const {
     std::int32_t left = Count_;

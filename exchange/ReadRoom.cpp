@@ -31,9 +31,8 @@ void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, do
   const std::int64_t most = count + static_cast<std::int64_t>(rest) / densest + 1;
   const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
-  const std::int64_t blocks = (std::max(need, std::min(whole, most)) + 999) / 1000 + 1;
   try {
-    array.reserve(static_cast<std::size_t>(blocks * 1000));
+    array.reserve(BlockLength(std::max(need, std::min(whole, most))) + kBlockSlots);
   } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
   } catch (const std::length_error&) {
   }

@@ -16,11 +16,6 @@ struct TModel;
 // ParseLine into the given model.
 void ParseLine(TModel& m, std::string_view line);
 
-// The text commands in the order of their TextType: the command table's row of texts takes
-// these and no other token 0.
-inline constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
-                                                     "cp", "ct", "ck", "cz", "c2"};
-
 // Splits a line into tokens; both the line and scratch (which receives token bytes when some
 // of the line's bytes are dropped) must outlive the result.
 TTokens Tokenize(std::string_view line, std::string& scratch);
