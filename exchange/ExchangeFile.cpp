@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -153,7 +154,12 @@ bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
 // where the file has other names and where a new file could not keep its owner and group, the
 // file is rewritten in place instead, which a crash can leave half written. Only a regular file
 // or nothing at all is ever replaced.
+// What removes a new file when a signal ends the process is the process's own, so one write at a
+// time replaces a file, whichever drawing it is of.
+std::mutex ReplacingLock;
+
 template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
+  const std::lock_guard<std::mutex> hold(ReplacingLock);
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
   if (!existed && target.Kind != FileIo::TPathKind::Missing)
