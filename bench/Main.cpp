@@ -213,8 +213,9 @@ TTwoDrawings TwoDrawingsOf(const fs::path& dir, std::int64_t entities) {
   Generate(b, entities, kSeed + 1);
   const TTwoDrawings two = MeasureTwoDrawings(a, b, 5);
   std::printf("\ntwo drawings of %lld entities, 1 thread each, best of 5: one after the other "
-              "%.4f s, side by side %.4f s\n",
-              static_cast<long long>(entities), two.OneAfterOther, two.SideBySide);
+              "%.4f s, side by side %.4f s; the reads alone %.4f s and %.4f s\n",
+              static_cast<long long>(entities), two.OneAfterOther, two.SideBySide,
+              two.ReadOneAfterOther, two.ReadSideBySide);
   std::error_code ec;
   fs::remove(a, ec);
   fs::remove(b, ec);
@@ -312,6 +313,8 @@ int Sweep() {
   const TTwoDrawings two = TwoDrawingsOf(dir, 1000000);
   budget("two 1e6 drawings, 1 thread each: side by side / one after other",
          two.SideBySide / two.OneAfterOther, 0.6);
+  budget("two 1e6 drawings read, 1 thread each: side by side / one after other",
+         two.ReadSideBySide / two.ReadOneAfterOther, 0.6);
   return 0;
 }
 
@@ -375,8 +378,11 @@ int main(int argc, char** argv) {
     }
     if (args.size() == 3 && args[0] == "--two-drawings") {
       const TTwoDrawings two = MeasureTwoDrawings(args[1], args[2], 5);
-      std::printf("one after the other %.4f s, side by side %.4f s, ratio %.3f\n",
-                  two.OneAfterOther, two.SideBySide, two.SideBySide / two.OneAfterOther);
+      std::printf("read and written: one after the other %.4f s, side by side %.4f s, ratio "
+                  "%.3f\nread: one after the other %.4f s, side by side %.4f s, ratio %.3f\n",
+                  two.OneAfterOther, two.SideBySide, two.SideBySide / two.OneAfterOther,
+                  two.ReadOneAfterOther, two.ReadSideBySide,
+                  two.ReadSideBySide / two.ReadOneAfterOther);
       return 0;
     }
     if (args.size() == 4 && args[0] == "--generate-kind")

@@ -15,11 +15,11 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
-void ReadAndWrite(const std::string& in) {
+void ReadAndWrite(const std::string& in, bool write) {
   JwwGaibu::TDrawing drawing;
   if (drawing.Read(in).Result != JwwGaibu::TReadResult::Complete)
     throw std::runtime_error("cannot read " + in);
-  if (!drawing.Write(in + ".out"))
+  if (write && !drawing.Write(in + ".out"))
     throw std::runtime_error("cannot write beside " + in);
 }
 
@@ -33,18 +33,23 @@ template <class F> double Seconds(F&& f) {
 
 TTwoDrawings MeasureTwoDrawings(const std::string& a, const std::string& b, int runs) {
   JwwGaibu::SetThreadCount(1);
-  TTwoDrawings best{1e300, 1e300};
-  for (int run = 0; run < runs; ++run) {
-    best.OneAfterOther = std::min(best.OneAfterOther, Seconds([&] {
-                                    ReadAndWrite(a);
-                                    ReadAndWrite(b);
-                                  }));
-    best.SideBySide = std::min(best.SideBySide, Seconds([&] {
-                                 std::thread other([&] { ReadAndWrite(b); });
-                                 ReadAndWrite(a);
-                                 other.join();
-                               }));
-  }
+  TTwoDrawings best{1e300, 1e300, 1e300, 1e300};
+  for (int run = 0; run < runs; ++run)
+    for (const bool write : {true, false}) {
+      const double one = Seconds([&] {
+        ReadAndWrite(a, write);
+        ReadAndWrite(b, write);
+      });
+      const double two = Seconds([&] {
+        std::thread other([&] { ReadAndWrite(b, write); });
+        ReadAndWrite(a, write);
+        other.join();
+      });
+      double& bestOne = write ? best.OneAfterOther : best.ReadOneAfterOther;
+      double& bestTwo = write ? best.SideBySide : best.ReadSideBySide;
+      bestOne = std::min(bestOne, one);
+      bestTwo = std::min(bestTwo, two);
+    }
   JwwGaibu::SetThreadCount(0);
   std::error_code ec;
   std::filesystem::remove(a + ".out", ec);
