@@ -37,11 +37,6 @@ std::int32_t ConversionThreads(std::int64_t entries) {
 // Entries of one piece of the conversion's loops.
 constexpr std::int32_t kPieceEntries = 1 << 16;
 
-// The length the block rule gives an array of count records, count > 0.
-std::size_t BlockLength(std::int32_t count) {
-  return static_cast<std::size_t>((count + 999) / 1000) * 1000;
-}
-
 // Calls f(begin, end) for the pieces of 0 .. count - 1, side by side on up to threads threads.
 template <class F> void InPieces(std::int32_t threads, std::int32_t count, const F& f) {
   RunParallel(threads, (count + kPieceEntries - 1) / kPieceEntries, [&](std::int32_t k) {
@@ -134,18 +129,24 @@ TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* s
 }
 
 void RescaleMarkers(std::int32_t markKind, double scale) {
-  InPieces(ConversionThreads(MarkerCount), MarkerCount, [&](std::int32_t begin, std::int32_t end) {
-    for (std::int32_t i = begin; i < end; ++i) {
-      TJwwEntMarker& m = Markers[static_cast<std::size_t>(i)];
-      m.Scale = scale;
-      m.Angle = 0.0;
-      m.MarkKind = markKind;
-    }
-  });
+  // the calling thread's model, which the pieces on other threads work on too
+  TUnitModel unit;
+  TModel& d = unit.Get();
+  InPieces(ConversionThreads(d.MarkerCount), d.MarkerCount,
+           [&](std::int32_t begin, std::int32_t end) {
+             for (std::int32_t i = begin; i < end; ++i) {
+               TJwwEntMarker& m = d.Markers[static_cast<std::size_t>(i)];
+               m.Scale = scale;
+               m.Angle = 0.0;
+               m.MarkKind = markKind;
+             }
+           });
 }
 
 void PointsToMarkers(std::int32_t markKind, double scale) {
-  const std::int32_t points = PointCount, oldMarkers = MarkerCount, oldEntCount = EntCount;
+  TUnitModel unit;
+  TModel& d = unit.Get();
+  const std::int32_t points = d.PointCount, oldMarkers = d.MarkerCount, oldEntCount = d.EntCount;
   if (points > 0) {
     // Each array new and whole at once, filled side by side: growing them by the block rule
     // would cost a copy of each. One at a time, so that few old copies live beside the new.
@@ -154,11 +155,11 @@ void PointsToMarkers(std::int32_t markKind, double scale) {
       std::vector<TJwwEntMarker> markers =
           Backed<TJwwEntMarker>(BlockLength(oldMarkers + points), threads);
       InPieces(threads, oldMarkers, [&](std::int32_t begin, std::int32_t end) {
-        std::copy(Markers.begin() + begin, Markers.begin() + end, markers.begin() + begin);
+        std::copy(d.Markers.begin() + begin, d.Markers.begin() + end, markers.begin() + begin);
       });
       InPieces(threads, points, [&](std::int32_t begin, std::int32_t end) {
         for (std::int32_t i = begin; i < end; ++i) {
-          const TJwwEntPoint& p = Points[static_cast<std::size_t>(i)];
+          const TJwwEntPoint& p = d.Points[static_cast<std::size_t>(i)];
           TJwwEntMarker& m = markers[static_cast<std::size_t>(oldMarkers + i)];
           static_cast<TJwwEntAttr&>(m) = p; // the point's seven attributes, its colour included
           m.X = p.X;
@@ -168,18 +169,18 @@ void PointsToMarkers(std::int32_t markKind, double scale) {
           m.MarkKind = markKind;
         }
       });
-      Markers.swap(markers);
-      MarkerCount = oldMarkers + points;
+      d.Markers.swap(markers);
+      d.MarkerCount = oldMarkers + points;
     }
     // The points are all markers now: their memory goes before the order list takes more.
-    PointCount = 0;
-    std::vector<TJwwEntPoint>().swap(Points);
+    d.PointCount = 0;
+    std::vector<TJwwEntPoint>().swap(d.Points);
     {
       std::vector<TJwwEntRef> entList =
           Backed<TJwwEntRef>(BlockLength(oldEntCount + points), threads);
       InPieces(threads, oldEntCount, [&](std::int32_t begin, std::int32_t end) {
         for (std::int32_t i = begin; i < end; ++i) {
-          TJwwEntRef e = EntList[static_cast<std::size_t>(i)];
+          TJwwEntRef e = d.EntList[static_cast<std::size_t>(i)];
           if (e.Kind == kKindPoint)
             e.Kind = kKindNone;
           entList[static_cast<std::size_t>(i)] = e;
@@ -189,12 +190,12 @@ void PointsToMarkers(std::int32_t markKind, double scale) {
         for (std::int32_t i = begin; i < end; ++i)
           entList[static_cast<std::size_t>(oldEntCount + i)] = {kKindMarker, oldMarkers + i};
       });
-      EntList.swap(entList);
-      EntCount = oldEntCount + points;
+      d.EntList.swap(entList);
+      d.EntCount = oldEntCount + points;
     }
   }
-  PointCount = 0;
-  std::vector<TJwwEntPoint>().swap(Points);
+  d.PointCount = 0;
+  std::vector<TJwwEntPoint>().swap(d.Points);
 }
 
 } // namespace MarkerConversion

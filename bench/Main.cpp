@@ -4,6 +4,7 @@
 #include "Pipeline.h"
 #include "Skewed.h"
 #include "Threads.h"
+#include "TwoDrawings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -205,6 +206,22 @@ void PrintRow(const TRow& row, const std::vector<int>& threads, std::int64_t out
   });
 }
 
+// Two generated files of entities entities each, read and written as drawings of their own.
+TTwoDrawings TwoDrawingsOf(const fs::path& dir, std::int64_t entities) {
+  const std::string a = (dir / "two-a.txt").string(), b = (dir / "two-b.txt").string();
+  Generate(a, entities, kSeed);
+  Generate(b, entities, kSeed + 1);
+  const TTwoDrawings two = MeasureTwoDrawings(a, b, 5);
+  std::printf("\ntwo drawings of %lld entities, 1 thread each, best of 5: one after the other "
+              "%.4f s, side by side %.4f s; the reads alone %.4f s and %.4f s\n",
+              static_cast<long long>(entities), two.OneAfterOther, two.SideBySide,
+              two.ReadOneAfterOther, two.ReadSideBySide);
+  std::error_code ec;
+  fs::remove(a, ec);
+  fs::remove(b, ec);
+  return two;
+}
+
 int Sweep() {
   const std::string self = SelfPath();
   std::string tmpl = (fs::temp_directory_path() / "pimoro-bench.XXXXXX").string();
@@ -293,6 +310,11 @@ int Sweep() {
     budget("1e5, " + name(bySize) + " / " + name(1),
            small.ByThreads[bySize].Phases.Total() / small.ByThreads[1].Phases.Total(), 1.0);
   }
+  const TTwoDrawings two = TwoDrawingsOf(dir, 1000000);
+  budget("two 1e6 drawings, 1 thread each: side by side / one after other",
+         two.SideBySide / two.OneAfterOther, 0.6);
+  budget("two 1e6 drawings read, 1 thread each: side by side / one after other",
+         two.ReadSideBySide / two.ReadOneAfterOther, 0.6);
   return 0;
 }
 
@@ -325,6 +347,7 @@ int Usage() {
   std::fprintf(stderr, "usage: pimoro_bench                       sweep of generated files\n"
                        "       pimoro_bench FILE                  measure one exchange file\n"
                        "       pimoro_bench --generate FILE N     write a generated file\n"
+                       "       pimoro_bench --two-drawings A B    two drawings side by side\n"
                        "       pimoro_bench --generate-kind KIND FILE BYTES   points, dims, texts "
                        "or skewed\n");
   return 2;
@@ -351,6 +374,15 @@ int main(int argc, char** argv) {
       const TGenerated g = Generate(args[1], std::stoll(args[2]), kSeed);
       std::printf("%lld entities, %lld lines, %lld bytes\n", static_cast<long long>(g.Entities),
                   static_cast<long long>(g.Lines), static_cast<long long>(g.Bytes));
+      return 0;
+    }
+    if (args.size() == 3 && args[0] == "--two-drawings") {
+      const TTwoDrawings two = MeasureTwoDrawings(args[1], args[2], 5);
+      std::printf("read and written: one after the other %.4f s, side by side %.4f s, ratio "
+                  "%.3f\nread: one after the other %.4f s, side by side %.4f s, ratio %.3f\n",
+                  two.OneAfterOther, two.SideBySide, two.SideBySide / two.OneAfterOther,
+                  two.ReadOneAfterOther, two.ReadSideBySide,
+                  two.ReadSideBySide / two.ReadOneAfterOther);
       return 0;
     }
     if (args.size() == 4 && args[0] == "--generate-kind")

@@ -34,82 +34,91 @@ std::int32_t AddWrapping(std::int32_t n, std::uint32_t k) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(n) + k);
 }
 
-} // namespace
-
-std::int32_t MapLineColor(std::int32_t n) {
+// The colour and line type maps, with the initial value for 0 and below.
+std::int32_t MapLineColor(std::int32_t init, std::int32_t n) {
   if (n <= 0)
-    return InitLineColor;
+    return init;
   return n <= 9 ? n : AddWrapping(n, 91);
 }
 
-std::int32_t MapLineType(std::int32_t n) {
+std::int32_t MapLineType(std::int32_t init, std::int32_t n) {
   if (n <= 0)
-    return InitLineType;
+    return init;
   if (n <= 9)
     return n;
   return n <= 18 ? n + 1 : AddWrapping(n, 12);
 }
 
+} // namespace
+
+std::int32_t MapLineColor(std::int32_t n) {
+  return MapLineColor(InitLineColor, n);
+}
+
+std::int32_t MapLineType(std::int32_t n) {
+  return MapLineType(InitLineType, n);
+}
+
 void PutLayerGroup(TEmitter& e, std::int32_t value) {
-  e.Touched |= TouchBits<&TEmitter::LayerGroup, &TEmitter::FreshLayerGroup, &TEmitter::FreshLayer>;
-  if (!TakeIfChanged(value, e.LayerGroup, e.FreshLayerGroup))
+  e.Touched |= TouchBits<&TState::CurLayerGroup, &TState::FreshLayerGroup, &TState::FreshLayer>;
+  if (!TakeIfChanged(value, e.CurLayerGroup, e.FreshLayerGroup))
     return;
   OutHexAttr(e, "lg", value);
   e.FreshLayer = true;
 }
 
 void PutLayer(TEmitter& e, std::int32_t value) {
-  e.Touched |= TouchBits<&TEmitter::Layer, &TEmitter::FreshLayer>;
-  if (TakeIfChanged(value, e.Layer, e.FreshLayer))
+  e.Touched |= TouchBits<&TState::CurLayer, &TState::FreshLayer>;
+  if (TakeIfChanged(value, e.CurLayer, e.FreshLayer))
     OutHexAttr(e, "ly", value);
 }
 
 void PutLineColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
-  e.Touched |= TouchBits<&TEmitter::LineColor, &TEmitter::FreshLineColor, &TEmitter::FreshRgbColor>;
+  e.Touched |= TouchBits<&TState::CurLineColor, &TState::FreshLineColor, &TState::FreshRgbColor>;
   if (mode == 1)
-    colour = MapLineColor(colour);
-  if (!TakeIfChanged(colour, e.LineColor, e.FreshLineColor))
+    colour = MapLineColor(e.InitLineColor, colour);
+  if (!TakeIfChanged(colour, e.CurLineColor, e.FreshLineColor))
     return;
   OutIntAttr(e, "lc", colour);
   e.FreshRgbColor = false;
 }
 
 void PutLineType(TEmitter& e, std::int32_t lineType, std::int32_t mode) {
-  e.Touched |= TouchBits<&TEmitter::LineType, &TEmitter::FreshLineType>;
+  e.Touched |= TouchBits<&TState::CurLineType, &TState::FreshLineType>;
   if (mode == 1)
-    lineType = MapLineType(lineType);
-  if (TakeIfChanged(lineType, e.LineType, e.FreshLineType))
+    lineType = MapLineType(e.InitLineType, lineType);
+  if (TakeIfChanged(lineType, e.CurLineType, e.FreshLineType))
     OutIntAttr(e, "lt", lineType);
 }
 
 void PutLineWidth(TEmitter& e, std::int32_t width) {
-  e.Touched |= TouchBits<&TEmitter::LineWidth, &TEmitter::FreshLineWidth>;
+  e.Touched |= TouchBits<&TState::CurLineWidth, &TState::FreshLineWidth>;
   if (width == -1)
-    width = InitLineWidth;
+    width = e.InitLineWidth;
   if (width < 0 || width > 30000)
     width = 0;
-  if (TakeIfChanged(width, e.LineWidth, e.FreshLineWidth))
+  if (TakeIfChanged(width, e.CurLineWidth, e.FreshLineWidth))
     OutIntAttr(e, "lw", width);
 }
 
 void PutTextKind(TEmitter& e, std::int32_t kind, std::int32_t colour, std::int32_t mode,
                  double width, double height, double spacing) {
-  e.Touched |= TouchBits<&TEmitter::TextKind, &TEmitter::FreshTextKind, &TEmitter::TextWidth,
-                         &TEmitter::TextHeight, &TEmitter::TextSpacing, &TEmitter::TextColor>;
+  e.Touched |= TouchBits<&TState::CurTextKind, &TState::FreshTextKind, &TState::CurTextWidth,
+                         &TState::CurTextHeight, &TState::CurTextSpacing, &TState::CurTextColor>;
   if (mode == 1)
-    colour = MapLineColor(colour);
+    colour = MapLineColor(e.InitLineColor, colour);
   if (kind < 0 || kind > 10) {
-    kind = InitTextKind;
+    kind = e.InitTextKind;
     if (kind == 0) {
-      width = InitTextWidth;
-      height = InitTextHeight;
-      spacing = InitTextSpacing;
-      colour = InitTextColor;
+      width = e.InitTextWidth;
+      height = e.InitTextHeight;
+      spacing = e.InitTextSpacing;
+      colour = e.InitTextColor;
     }
   }
-  const bool sizeChanged = kind == 0 && (width != e.TextWidth || height != e.TextHeight ||
-                                         spacing != e.TextSpacing || colour != e.TextColor);
-  if (!e.FreshTextKind && kind == e.TextKind && !sizeChanged)
+  const bool sizeChanged = kind == 0 && (width != e.CurTextWidth || height != e.CurTextHeight ||
+                                         spacing != e.CurTextSpacing || colour != e.CurTextColor);
+  if (!e.FreshTextKind && kind == e.CurTextKind && !sizeChanged)
     return;
   if (kind == 0) {
     TEmitLine("cn0")
@@ -118,30 +127,30 @@ void PutTextKind(TEmitter& e, std::int32_t kind, std::int32_t colour, std::int32
         .Real(spacing)
         .Real(static_cast<double>(colour))
         .Out(e);
-    e.TextWidth = width;
-    e.TextHeight = height;
-    e.TextSpacing = spacing;
-    e.TextColor = colour;
+    e.CurTextWidth = width;
+    e.CurTextHeight = height;
+    e.CurTextSpacing = spacing;
+    e.CurTextColor = colour;
   } else {
     OutIntAttr(e, "cn", kind);
   }
-  e.TextKind = kind;
+  e.CurTextKind = kind;
   e.FreshTextKind = false;
 }
 
 void PutTextCc(TEmitter& e, std::int32_t cc) {
-  e.Touched |= TouchBits<&TEmitter::TextCc, &TEmitter::FreshTextCc>;
+  e.Touched |= TouchBits<&TState::CurTextCc, &TState::FreshTextCc>;
   if (cc < 0 || cc > 8)
     cc = 0;
-  if (TakeIfChanged(cc, e.TextCc, e.FreshTextCc))
+  if (TakeIfChanged(cc, e.CurTextCc, e.FreshTextCc))
     OutIntAttr(e, "cc", cc);
 }
 
 void PutFontName(TEmitter& e, std::string_view name) {
-  e.Touched |= TouchBits<&TEmitter::FontName, &TEmitter::FreshFontName>;
+  e.Touched |= TouchBits<&TState::CurFontName, &TState::FreshFontName>;
   if (name.empty() || name == "<>")
-    name = InitFontName;
-  if (!e.FreshFontName && name == e.FontName)
+    name = e.InitFontName;
+  if (!e.FreshFontName && name == e.CurFontName)
     return;
   if (e.Writes()) {
     TEmitLine line("cn\"$");
@@ -151,29 +160,29 @@ void PutFontName(TEmitter& e, std::string_view name) {
     if (line.View().substr(0, kMaxOutLineBytes).ends_with('"'))
       e.Line({});
   }
-  e.FontName = name;
+  e.CurFontName = name;
   e.FreshFontName = false;
 }
 
 void PutPointColor(TEmitter& e, std::int32_t colour, std::int32_t mode) {
-  e.Touched |= TouchBits<&TEmitter::PointColor, &TEmitter::FreshPointColor>;
+  e.Touched |= TouchBits<&TState::CurPointColor, &TState::FreshPointColor>;
   if (mode == 1)
-    colour = MapLineColor(colour);
-  if (TakeIfChanged(colour, e.PointColor, e.FreshPointColor))
+    colour = MapLineColor(e.InitLineColor, colour);
+  if (TakeIfChanged(colour, e.CurPointColor, e.FreshPointColor))
     OutIntAttr(e, "pn", colour);
 }
 
 void PutRgbColor(TEmitter& e, std::int32_t rgb) {
-  e.Touched |= TouchBits<&TEmitter::RgbColor, &TEmitter::FreshRgbColor, &TEmitter::LineColor,
-                         &TEmitter::FreshLineColor>;
+  e.Touched |= TouchBits<&TState::CurRgbColor, &TState::FreshRgbColor, &TState::CurLineColor,
+                         &TState::FreshLineColor>;
   if (rgb < 0 || rgb > 0xFFFFFF)
     rgb = 0;
-  if (!e.FreshLineColor && e.LineColor == 10 && !e.FreshRgbColor && rgb == e.RgbColor)
+  if (!e.FreshLineColor && e.CurLineColor == 10 && !e.FreshRgbColor && rgb == e.CurRgbColor)
     return;
   TEmitLine("lc10").Int(rgb).Out(e);
-  e.RgbColor = rgb;
+  e.CurRgbColor = rgb;
   e.FreshRgbColor = false;
-  e.LineColor = 10;
+  e.CurLineColor = 10;
   e.FreshLineColor = false;
 }
 
@@ -190,16 +199,25 @@ void PutZFlags(TEmitter& e, std::int32_t flags) {
     e.Line("z5");
 }
 
-TEmitter ModelEmitter() {
+TEmitter ModelEmitter(TModel& m) {
   TEmitter e;
-  ForEachStateField([&](auto field, const auto& variable) { e.*field = variable; });
-  e.Out = &OutLines;
+  static_cast<TState&>(e) = m;
+  e.Model = &m;
+  e.Out = &m.OutLines;
   return e;
 }
 
+TEmitter ModelEmitter() {
+  return ModelEmitter(TUnitModel().Get());
+}
+
+void KeepEmitter(TModel& m, const TEmitter& e) {
+  TakeWriterState(m, e);
+  m.OutCount = m.OutLines.Count();
+}
+
 void KeepEmitter(const TEmitter& e) {
-  ForEachStateField([&](auto field, auto& variable) { variable = e.*field; });
-  OutCount = OutLines.Count();
+  KeepEmitter(TUnitModel().Get(), e);
 }
 
 void PutLayerGroup(std::int32_t value) {

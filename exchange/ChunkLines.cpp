@@ -8,8 +8,8 @@ namespace JwwGaibu {
 namespace {
 
 // n bytes from offset into to, fewer when a read fails or the file ends early, which r notes.
-std::size_t ReadFully(const ReadMemory::TReadFile& file, char* to, std::size_t n,
-                      std::uint64_t offset, TChunkRead& r) {
+std::size_t ReadFully(const TLineSource& file, char* to, std::size_t n, std::uint64_t offset,
+                      TChunkRead& r) {
   std::size_t total = 0;
   while (total < n) {
     int error = 0;
@@ -26,8 +26,8 @@ std::size_t ReadFully(const ReadMemory::TReadFile& file, char* to, std::size_t n
 
 } // namespace
 
-void ReadChunk(const ReadMemory::TReadFile& file, std::uint64_t from, std::uint64_t to,
-               TBuffer& buf, TChunkRead& r) {
+void ReadChunk(const TLineSource& file, std::uint64_t from, std::uint64_t to, TBuffer& buf,
+               TChunkRead& r) {
   r = {};
   const std::uint64_t size = file.Size();
   // From the byte before the range: a line starts at from + i where byte from + i - 1 is a LF.
@@ -85,7 +85,7 @@ void StopAt(TReadOutcome& outcome, std::int64_t lines, std::uint64_t offset, int
   outcome.SystemError = error;
 }
 
-void CheckEnd(const ReadMemory::TReadFile& file, TReadOutcome& outcome, std::int64_t lines) {
+void CheckEnd(const TLineSource& file, TReadOutcome& outcome, std::int64_t lines) {
   char byte = 0;
   int error = 0;
   const std::ptrdiff_t got = file.ReadAt(&byte, 1, file.Size(), error);

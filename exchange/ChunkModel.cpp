@@ -12,12 +12,10 @@
 
 namespace JwwGaibu {
 
-TChunkStart TChunkStart::OfModel() {
-  TChunkStart s{CurHhpNo,      CurLayerGroup,  CurLayer,      CurLineColor,
-                CurLineType,   CurLineWidth,   CurPointColor, CurRgbColor,
-                CurTextKind,   CurTextColor,   CurTextCc,     CurTextWidth,
-                CurTextHeight, CurTextSpacing, CurFontName,   {}};
-  std::copy(std::begin(JwwGaibu::TextPresets), std::end(JwwGaibu::TextPresets), s.TextPresets);
+TChunkStart TChunkStart::OfModel(const TModel& m) {
+  TChunkStart s;
+  static_cast<TState&>(s) = m;
+  std::copy(std::begin(m.TextPresets), std::end(m.TextPresets), s.TextPresets);
   return s;
 }
 
@@ -37,21 +35,14 @@ void TChunkModel::Clear(const TChunkStart& guess) {
   TableWrites = std::move(tables);
   TableWrites.clear();
   Guess = guess;
-  CurHhpNo = guess.HhpNo;
-  CurLayerGroup = guess.LayerGroup;
-  CurLayer = guess.Layer;
-  CurLineColor = guess.LineColor;
-  CurLineType = guess.LineType;
-  CurLineWidth = guess.LineWidth;
-  CurPointColor = guess.PointColor;
-  CurRgbColor = guess.RgbColor;
-  CurTextKind = guess.TextKind;
-  CurTextColor = guess.TextColor;
-  CurTextCc = guess.TextCc;
-  CurTextWidth = guess.TextWidth;
-  CurTextHeight = guess.TextHeight;
-  CurTextSpacing = guess.TextSpacing;
-  CurFontName = guess.FontName;
+  // The guess's attributes in force; nothing of the chunk's own seen yet, no z flag and no mode.
+  static_cast<TState&>(*this) = guess;
+  FreshLayerGroup = FreshLayer = FreshLineColor = FreshLineType = FreshLineWidth = FreshTextKind =
+      true;
+  InitFontName.clear();
+  CurZFlags = 0;
+  PlGroupCount = 0;
+  InPolyline = InDimension = false;
   std::copy(std::begin(guess.TextPresets), std::end(guess.TextPresets), TextPresets);
 }
 
@@ -75,11 +66,11 @@ constexpr std::pair<TStateField, std::int32_t TJwwEntAttr::*> kStampOf[] = {
 // flags start at none in a chunk and add to the start's.
 class TStartStamp {
 public:
-  explicit TStartStamp(const TChunkModel& c) {
-    StampAttr(Start_);
-    const TChunkStart& g = c.Guess;
-    const TJwwEntAttr guess{g.HhpNo,    g.LayerGroup, g.Layer, g.LineColor,
-                            g.LineType, g.LineWidth,  0};
+  TStartStamp(const TModel& m, const TChunkModel& c) {
+    StampAttr(m, Start_);
+    TJwwEntAttr guess;
+    StampAttr(c.Guess, guess);
+    guess.ZFlags = 0;
     for (const auto& [f, field] : kStampOf)
       Fields_ |= Start_.*field != guess.*field ? 1u << f : 0;
   }
@@ -137,26 +128,29 @@ struct TTextMends {
   const TFontName* FontName;
 };
 
-TTextMends TextMends(const TChunkModel& c) {
+TTextMends TextMends(const TModel& m, const TChunkModel& c) {
   const TChunkStart& g = c.Guess;
-  const bool presets = !std::equal(std::begin(TextPresets), std::end(TextPresets),
+  const bool presets = !std::equal(std::begin(m.TextPresets), std::end(m.TextPresets),
                                    std::begin(g.TextPresets), [](const auto& a, const auto& b) {
                                      return a.Width == b.Width && a.Height == b.Height &&
                                             a.Spacing == b.Spacing && a.Color == b.Color;
                                    });
-  const bool custom = CurTextWidth != g.TextWidth || CurTextHeight != g.TextHeight ||
-                      CurTextSpacing != g.TextSpacing || CurTextColor != g.TextColor;
-  return {
-      CurTextKind != g.TextKind, presets, custom, CurTextCc != g.TextCc, CurFontName != g.FontName,
-      &FontInForce(CurFontName)};
+  const bool custom = m.CurTextWidth != g.CurTextWidth || m.CurTextHeight != g.CurTextHeight ||
+                      m.CurTextSpacing != g.CurTextSpacing || m.CurTextColor != g.CurTextColor;
+  return {m.CurTextKind != g.CurTextKind,
+          presets,
+          custom,
+          m.CurTextCc != g.CurTextCc,
+          m.CurFontName != g.CurFontName,
+          &FontInForce(m.CurFontName)};
 }
 
 // Mends text i of kind (a text, or a dimension's) from the start state.
-void MendText(const TChunkModel& c, const TTextMends& m, TJwwEntText& t, std::int32_t kind,
-              std::int32_t i) {
+void MendText(const TModel& model, const TChunkModel& c, const TTextMends& m, TJwwEntText& t,
+              std::int32_t kind, std::int32_t i) {
   bool restyle = false;
   if (m.Kind && i < Before(c, kStateTextKind, kind)) {
-    t.TextKind = CurTextKind;
+    t.TextKind = model.CurTextKind;
     restyle = true;
   }
   const bool preset = t.TextKind >= 1 && t.TextKind <= 10;
@@ -164,49 +158,50 @@ void MendText(const TChunkModel& c, const TTextMends& m, TJwwEntText& t, std::in
   // A text of the custom size is restyled only when made before the chunk set its own, and a
   // custom size is never set without its kind: it takes the start's.
   if (restyle)
-    StyleText(t, t.TextKind, TextPresets, CurTextWidth, CurTextHeight, CurTextSpacing,
-              CurTextColor);
+    StyleText(t, t.TextKind, model.TextPresets, model.CurTextWidth, model.CurTextHeight,
+              model.CurTextSpacing, model.CurTextColor);
   if (m.Cc && i < Before(c, kStateTextCc, kind))
-    t.TextCc = CurTextCc;
+    t.TextCc = model.CurTextCc;
   if (m.Font && i < Before(c, kStateFont, kind))
     t.FontName = *m.FontName;
 }
 
-template <class T> void MendRgb(const TChunkModel& c, std::int32_t kind, std::vector<T>& array) {
-  MendField(c, kStateRgbColor, kind, array, &T::RgbColor, CurRgbColor, c.Guess.RgbColor);
+template <class T>
+void MendRgb(const TModel& m, const TChunkModel& c, std::int32_t kind, std::vector<T>& array) {
+  MendField(c, kStateRgbColor, kind, array, &T::RgbColor, m.CurRgbColor, c.Guess.CurRgbColor);
 }
 
 // Mends every record of the chunk from the start state, the model's.
-void MendRecords(TChunkModel& c) {
-  const TStartStamp start(c);
+void MendRecords(const TModel& m, TChunkModel& c) {
+  const TStartStamp start(m, c);
   // Lines: their polyline numbers count on from the start's, or are the start's.
   auto& lines = c.Array<kKindLine>();
   MendStamps(c, kKindLine, lines, start, Self, true);
-  const std::int32_t startPl = InPolyline ? PlGroupCount : 0;
+  const std::int32_t startPl = m.InPolyline ? m.PlGroupCount : 0;
   const std::int32_t beforeModes = Before(c, kStateModes, kKindLine);
   for (std::int32_t i = 0; i < beforeModes && startPl != 0; ++i)
     lines[static_cast<std::size_t>(i)].PlGroup = startPl;
-  if (c.PlGroupCount > 0 && PlGroupCount > 0)
+  if (c.PlGroupCount > 0 && m.PlGroupCount > 0)
     for (auto it = lines.begin() + beforeModes; it != lines.end(); ++it)
       if (it->PlGroup > 0)
-        it->PlGroup += PlGroupCount;
+        it->PlGroup += m.PlGroupCount;
   MendStamps(c, kKindCircle, c.Array<kKindCircle>(), start, Self, true);
   MendStamps(c, kKindArc, c.Array<kKindArc>(), start, Self, true);
-  const TTextMends texts = TextMends(c);
+  const TTextMends texts = TextMends(m, c);
   const bool mendTexts = texts.Kind || texts.Presets || texts.Custom || texts.Cc || texts.Font;
   auto& text = c.Array<kKindText>();
   MendStamps(c, kKindText, text, start, Self, false);
   for (std::size_t i = 0; i < text.size() && mendTexts; ++i)
-    MendText(c, texts, text[i], kKindText, static_cast<std::int32_t>(i));
+    MendText(m, c, texts, text[i], kKindText, static_cast<std::int32_t>(i));
   // Points and markers take their colour from the point colour.
   auto& points = c.Array<kKindPoint>();
   MendStamps(c, kKindPoint, points, start, Self, false);
-  MendField(c, kStatePointColor, kKindPoint, points, &TJwwEntPoint::Color, CurPointColor,
-            c.Guess.PointColor);
+  MendField(c, kStatePointColor, kKindPoint, points, &TJwwEntPoint::Color, m.CurPointColor,
+            c.Guess.CurPointColor);
   auto& markers = c.Array<kKindMarker>();
   MendStamps(c, kKindMarker, markers, start, Self, false);
-  MendField(c, kStatePointColor, kKindMarker, markers, &TJwwEntMarker::Color, CurPointColor,
-            c.Guess.PointColor);
+  MendField(c, kStatePointColor, kKindMarker, markers, &TJwwEntMarker::Color, m.CurPointColor,
+            c.Guess.CurPointColor);
   // Dimensions: the record and its text are stamped when the text is read, the measured line
   // when it was.
   auto& dims = c.Array<kKindDim>();
@@ -214,11 +209,11 @@ void MendRecords(TChunkModel& c) {
   MendStamps(
       c, kKindDim, dims, start, [](TJwwEntDim& d) -> TJwwEntAttr& { return d.DimText; }, false);
   for (std::size_t i = 0; i < dims.size() && mendTexts; ++i)
-    MendText(c, texts, dims[i].DimText, kKindDim, static_cast<std::int32_t>(i));
+    MendText(m, c, texts, dims[i].DimText, kKindDim, static_cast<std::int32_t>(i));
   for (const TChunkModel::TDimPatch& p : c.DimPatches) {
     TJwwEntLine& line = dims[static_cast<std::size_t>(p.Index)].DimLine;
     if (p.FromStart) {
-      line = PendingDimLine;
+      line = m.PendingDimLine;
       line.PlGroup = 0;
     } else {
       start.Mend(line, p.Unknown, true);
@@ -228,7 +223,7 @@ void MendRecords(TChunkModel& c) {
   const auto solids = [&](auto kind) {
     auto& array = c.Array<kind()>();
     MendStamps(c, kind(), array, start, Self, true);
-    MendRgb(c, kind(), array);
+    MendRgb(m, c, kind(), array);
   };
   solids(TKindTag<kKindSolid2>{});
   solids(TKindTag<kKindSolid3>{});
@@ -239,7 +234,8 @@ void MendRecords(TChunkModel& c) {
   solids(TKindTag<kKindSg>{});
 }
 
-// Moves the records to the end of the array, which holds count records and no more.
+// Moves the records to the end of the array, which holds count records and no more and has the
+// room for them.
 template <class T>
 void MoveRecords(std::vector<T>& array, std::int32_t& count, std::vector<T>& from) {
   if (from.empty())
@@ -260,101 +256,109 @@ void TakeFirst(bool& fresh, std::int32_t& init, bool chunkFresh, std::int32_t ch
 
 // The layer tables as the chunk's lines wrote them, the start's layer group and layer where the
 // chunk had not set its own.
-void WriteTables(const TChunkModel& c) {
+void WriteTables(TModel& m, const TChunkModel& c) {
   for (const TChunkModel::TTableWrite& w : c.TableWrites) {
-    const std::int32_t group = w.StartGroup ? CurLayerGroup : w.Group;
-    const std::int32_t layer = w.StartLayer ? CurLayer : w.Layer;
+    const std::int32_t group = w.StartGroup ? m.CurLayerGroup : w.Group;
+    const std::int32_t layer = w.StartLayer ? m.CurLayer : w.Layer;
     const auto index = static_cast<std::size_t>(group * 16 + layer);
     switch (w.Table) {
     case TChunkModel::TTableWrite::GroupValue:
-      LayerGroupValues[static_cast<std::size_t>(group)] = w.Value;
+      m.LayerGroupValues[static_cast<std::size_t>(group)] = w.Value;
       break;
     case TChunkModel::TTableWrite::LayerValue:
-      LayerValues[index] = w.Value;
+      m.LayerValues[index] = w.Value;
       break;
     case TChunkModel::TTableWrite::GroupName:
-      LayerGroupNames[static_cast<std::size_t>(group)] = w.Name;
+      m.LayerGroupNames[static_cast<std::size_t>(group)] = w.Name;
       break;
     case TChunkModel::TTableWrite::LayerName:
-      LayerNames[index] = w.Name;
+      m.LayerNames[index] = w.Name;
       break;
     }
   }
 }
 
 // The state the chunk's lines leave: what they set, over the start's.
-void TakeState(TChunkModel& c) {
-  TakeFirst(FreshLayerGroup, InitLayerGroup, c.FreshLayerGroup, c.InitLayerGroup);
-  TakeFirst(FreshLayer, InitLayer, c.FreshLayer, c.InitLayer);
-  TakeFirst(FreshLineColor, InitLineColor, c.FreshLineColor, c.InitLineColor);
-  TakeFirst(FreshLineType, InitLineType, c.FreshLineType, c.InitLineType);
-  TakeFirst(FreshLineWidth, InitLineWidth, c.FreshLineWidth, c.InitLineWidth);
-  if (FreshTextKind && !c.FreshTextKind) {
-    InitTextKind = c.InitTextKind;
+void TakeState(TModel& m, TChunkModel& c) {
+  TakeFirst(m.FreshLayerGroup, m.InitLayerGroup, c.FreshLayerGroup, c.InitLayerGroup);
+  TakeFirst(m.FreshLayer, m.InitLayer, c.FreshLayer, c.InitLayer);
+  TakeFirst(m.FreshLineColor, m.InitLineColor, c.FreshLineColor, c.InitLineColor);
+  TakeFirst(m.FreshLineType, m.InitLineType, c.FreshLineType, c.InitLineType);
+  TakeFirst(m.FreshLineWidth, m.InitLineWidth, c.FreshLineWidth, c.InitLineWidth);
+  if (m.FreshTextKind && !c.FreshTextKind) {
+    m.InitTextKind = c.InitTextKind;
     if (c.InitTextCustom) {
-      InitTextWidth = c.InitTextWidth;
-      InitTextHeight = c.InitTextHeight;
-      InitTextSpacing = c.InitTextSpacing;
-      InitTextColor = c.InitTextColor;
+      m.InitTextWidth = c.InitTextWidth;
+      m.InitTextHeight = c.InitTextHeight;
+      m.InitTextSpacing = c.InitTextSpacing;
+      m.InitTextColor = c.InitTextColor;
     }
-    FreshTextKind = false;
+    m.FreshTextKind = false;
   }
-  if (InitFontName.empty())
-    InitFontName = c.InitFontName;
+  if (m.InitFontName.empty())
+    m.InitFontName = c.InitFontName;
   if (c.PendingSet) {
-    TStartStamp(c).Mend(c.PendingDimLine, c.PendingUnknown, true);
-    PendingDimLine = c.PendingDimLine;
+    TStartStamp(m, c).Mend(c.PendingDimLine, c.PendingUnknown, true);
+    m.PendingDimLine = c.PendingDimLine;
   }
   const auto take = [&c](TStateField f, auto& to, const auto& from) {
     if (c.Knows(f))
       to = from;
   };
-  take(kStateHhpNo, CurHhpNo, c.CurHhpNo);
-  take(kStateLayerGroup, CurLayerGroup, c.CurLayerGroup);
-  take(kStateLayer, CurLayer, c.CurLayer);
-  take(kStateLineColor, CurLineColor, c.CurLineColor);
-  take(kStateLineType, CurLineType, c.CurLineType);
-  take(kStateLineWidth, CurLineWidth, c.CurLineWidth);
-  take(kStatePointColor, CurPointColor, c.CurPointColor);
-  take(kStateRgbColor, CurRgbColor, c.CurRgbColor);
-  take(kStateTextKind, CurTextKind, c.CurTextKind);
-  take(kStateTextCc, CurTextCc, c.CurTextCc);
-  take(kStateTextCustom, CurTextWidth, c.CurTextWidth);
-  take(kStateTextCustom, CurTextHeight, c.CurTextHeight);
-  take(kStateTextCustom, CurTextSpacing, c.CurTextSpacing);
-  take(kStateTextCustom, CurTextColor, c.CurTextColor);
+  take(kStateHhpNo, m.CurHhpNo, c.CurHhpNo);
+  take(kStateLayerGroup, m.CurLayerGroup, c.CurLayerGroup);
+  take(kStateLayer, m.CurLayer, c.CurLayer);
+  take(kStateLineColor, m.CurLineColor, c.CurLineColor);
+  take(kStateLineType, m.CurLineType, c.CurLineType);
+  take(kStateLineWidth, m.CurLineWidth, c.CurLineWidth);
+  take(kStatePointColor, m.CurPointColor, c.CurPointColor);
+  take(kStateRgbColor, m.CurRgbColor, c.CurRgbColor);
+  take(kStateTextKind, m.CurTextKind, c.CurTextKind);
+  take(kStateTextCc, m.CurTextCc, c.CurTextCc);
+  take(kStateTextCustom, m.CurTextWidth, c.CurTextWidth);
+  take(kStateTextCustom, m.CurTextHeight, c.CurTextHeight);
+  take(kStateTextCustom, m.CurTextSpacing, c.CurTextSpacing);
+  take(kStateTextCustom, m.CurTextColor, c.CurTextColor);
   if (c.Knows(kStateFont))
-    CurFontName = std::move(c.CurFontName);
-  CurZFlags = c.Knows(kStateZFlags) ? c.CurZFlags : CurZFlags | c.CurZFlags;
-  take(kStateModes, InPolyline, c.InPolyline);
-  take(kStateModes, InDimension, c.InDimension);
-  PlGroupCount += c.PlGroupCount;
+    m.CurFontName = std::move(c.CurFontName);
+  m.CurZFlags = c.Knows(kStateZFlags) ? c.CurZFlags : m.CurZFlags | c.CurZFlags;
+  take(kStateModes, m.InPolyline, c.InPolyline);
+  take(kStateModes, m.InDimension, c.InDimension);
+  m.PlGroupCount += c.PlGroupCount;
 }
 
 } // namespace
 
-void KeepBlockRule() {
-  const auto keep = [](auto& array, std::int32_t count) {
-    array.resize((static_cast<std::size_t>(count) + 999) / 1000 * 1000);
-  };
-  ForEachKind([&](auto, auto& array, std::int32_t count) { keep(array, count); });
-  keep(EntList, EntCount);
+void KeepBlockRule(TModel& m) {
+  const auto keep = [](auto& array, std::int32_t count) { array.resize(BlockLength(count)); };
+  ForEachKind(m, [&](auto, auto& array, std::int32_t count) { keep(array, count); });
+  keep(m.EntList, m.EntCount);
 }
 
-bool MergeChunk(TChunkModel& c) {
-  if (c.AssumedNoDimension && InDimension)
+bool MergeChunk(TModel& m, TChunkModel& c) {
+  if (c.AssumedNoDimension && m.InDimension)
     return false;
-  MendRecords(c);
+  // The room first, growing as an insert would: should it fail, the model is as it was.
+  const auto room = [](auto& array, std::int32_t count, std::size_t more) {
+    const std::size_t need = static_cast<std::size_t>(count) + more;
+    if (more > 0 && need > array.capacity())
+      array.reserve(std::max(need, 2 * array.capacity()));
+  };
+  ForEachKind(m, [&](auto kind, auto& array, std::int32_t count) {
+    room(array, count, c.Array<kind()>().size());
+  });
+  room(m.EntList, m.EntCount, c.Order.size());
+  MendRecords(m, c);
   std::array<std::int32_t, 16> base{};
-  ForEachKind([&](auto kind, auto& array, std::int32_t& count) {
+  ForEachKind(m, [&](auto kind, auto& array, std::int32_t& count) {
     base[static_cast<std::size_t>(kind())] = count;
     MoveRecords(array, count, c.Array<kind()>());
   });
   for (TJwwEntRef& ref : c.Order)
     ref.Index += base[static_cast<std::size_t>(ref.Kind)];
-  MoveRecords(EntList, EntCount, c.Order);
-  WriteTables(c);
-  TakeState(c);
+  MoveRecords(m.EntList, m.EntCount, c.Order);
+  WriteTables(m, c);
+  TakeState(m, c);
   return true;
 }
 

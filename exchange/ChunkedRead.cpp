@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <exception>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -31,9 +32,9 @@ std::atomic<std::size_t> FixedChunkBytes{0};
 // Hands every line of bytes, which start at start in the file, to sink up to a 0x1A line; before
 // lines were handed on before them. Returns the lines handed on, endMark telling whether the mark
 // stopped them. What sink throws goes on, outcome's Line and ByteOffset at its line.
+template <class TSink>
 std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t before,
-                      TBuffer& room, void (*sink)(std::string_view line), TReadOutcome& outcome,
-                      bool& endMark) {
+                      TBuffer& room, const TSink& sink, TReadOutcome& outcome, bool& endMark) {
   char* const clean = room.Reserve(bytes.size(), false);
   std::size_t lineAt = 0;
   std::int64_t index = 0;
@@ -51,10 +52,10 @@ std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t 
   }
 }
 
-} // namespace
-
-void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view line),
-                bool reserve, std::size_t chunkBytes, TReadOutcome& outcome) {
+// ReadInTurn into sink, with room ahead in m's arrays when m is given.
+template <class TSink>
+void ReadInTurnInto(TModel* m, const TLineSource& file, const TSink& sink, std::size_t chunkBytes,
+                    TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
   TBuffer bytes;
   TBuffer room;
@@ -70,13 +71,25 @@ void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view
       next = r.Start + r.Bytes.size();
       if (endMark)
         return;
-      if (reserve && next > 0 && next < size)
-        ReserveForRest(next, size, std::min<std::uint64_t>(chunkBytes, size - next));
+      if (m != nullptr && next > 0 && next < size)
+        ReserveForRest(*m, next, size, std::min<std::uint64_t>(chunkBytes, size - next));
     }
     if (r.Failed)
       return StopAt(outcome, lines, next, r.Error);
   }
   CheckEnd(file, outcome, lines);
+}
+
+} // namespace
+
+void ReadInTurn(const TLineSource& file, void (*sink)(std::string_view line),
+                std::size_t chunkBytes, TReadOutcome& outcome) {
+  ReadInTurnInto(nullptr, file, sink, chunkBytes, outcome);
+}
+
+void ReadInTurn(TModel& m, const TLineSource& file, std::size_t chunkBytes, TReadOutcome& outcome) {
+  ReadInTurnInto(
+      &m, file, [&m](std::string_view line) { ParseLine(m, line); }, chunkBytes, outcome);
 }
 
 namespace {
@@ -101,11 +114,11 @@ struct TChunk {
 // Puts the chunk's lines into its records, or leaves them for its turn at the first that has to
 // wait for it or that fails: the turn then meets that failure itself, in order.
 void ApplyAhead(TChunk& c) {
-  c.Model.Clear(c.Guess);
-  char* const room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
   TTokens tk;
   c.InTurn = false;
   try {
+    c.Model.Clear(c.Guess);
+    char* const room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
     c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t) {
       if (c.InTurn)
         return;
@@ -127,10 +140,11 @@ void ApplyAhead(TChunk& c) {
 }
 
 // The calling thread's turn for a chunk whose lines wait for it: each goes to the rules in order.
-std::size_t ApplyInTurn(TChunk& c, std::int64_t before, TReadOutcome& outcome) {
+std::size_t ApplyInTurn(TModel& m, TChunk& c, std::int64_t before, TReadOutcome& outcome) {
   bool endMark = false;
-  const std::size_t count =
-      SinkLines(c.Read.Bytes, c.Read.Start, before, c.Room, ParseLine, outcome, endMark);
+  const std::size_t count = SinkLines(
+      c.Read.Bytes, c.Read.Start, before, c.Room,
+      [&m](std::string_view line) { ParseLine(m, line); }, outcome, endMark);
   c.EndMark = endMark;
   return count;
 }
@@ -151,7 +165,7 @@ std::size_t ApplyInTurn(TChunk& c, std::int64_t before, TReadOutcome& outcome) {
 // there, so the calling thread may write or even move the arrays meanwhile. A work never throws:
 // what goes wrong in it stays in its slot until done(k) reaches it, so the first failure in file
 // order is the one reported, with every line before it applied and none after.
-void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
+void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::size_t chunkBytes,
                  TReadOutcome& outcome) {
   const std::uint64_t size = file.Size();
   // Chunks few enough to count in the thread code's numbers.
@@ -161,7 +175,7 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
   const std::int32_t window = 2 * std::max(threads, 1);
   std::vector<TChunk> slots(static_cast<std::size_t>(std::min(window, std::max(count, 1))));
   for (TChunk& c : slots)
-    c.Guess = TChunkStart::OfModel();
+    c.Guess = TChunkStart::OfModel(m);
   const auto slot = [&](std::int32_t k) -> TChunk& {
     return slots[static_cast<std::size_t>(k) % slots.size()];
   };
@@ -190,7 +204,8 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
     }
     ApplyAhead(c);
   };
-  const auto done = [&](std::int32_t k) {
+  // What fails in the turn of a chunk, and had no line of its own, stops at its first line.
+  const auto doneAt = [&](std::int32_t k) {
     TChunk& c = slot(k);
     if (c.Failure) {
       outcome.Line = lines + 1;
@@ -202,33 +217,54 @@ void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::s
       std::array<std::int64_t, 16> add{};
       if (!c.InTurn) {
         std::copy(c.Model.Count.begin(), c.Model.Count.end(), add.begin());
-        ReserveAhead(add, c.Read.Start, end, size);
+        ReserveAhead(m, add, c.Read.Start, end, size);
       }
-      if (c.InTurn || !MergeChunk(c.Model)) {
-        KeepBlockRule();
-        c.LineCount = ApplyInTurn(c, lines, outcome);
+      bool merged = false;
+      try {
+        merged = !c.InTurn && MergeChunk(m, c.Model);
+      } catch (const std::bad_alloc&) { // the lines in turn meet it again, at their own line
+      }
+      if (!merged) {
+        KeepBlockRule(m);
+        c.LineCount = ApplyInTurn(m, c, lines, outcome);
         if (end > 0 && end < size)
-          ReserveForRest(end, size, std::min<std::uint64_t>(bytes, size - end));
+          ReserveForRest(m, end, size, std::min<std::uint64_t>(bytes, size - end));
       }
       lines += static_cast<std::int64_t>(c.LineCount);
       next = end;
       if (prefault)
-        prefaults.Plan(c.Prefaults, add);
+        prefaults.Plan(m, c.Prefaults, add);
     }
     if (c.Read.Failed && !c.EndMark)
       StopAt(outcome, lines, next, c.Read.Error);
     stopped = c.EndMark || c.Read.Failed;
     if (!stopped)
-      c.Guess = TChunkStart::OfModel();
+      c.Guess = TChunkStart::OfModel(m);
     return !stopped;
+  };
+  const auto done = [&](std::int32_t k) {
+    try {
+      return doneAt(k);
+    } catch (...) {
+      if (outcome.Line == 0) {
+        const TChunk& c = slot(k);
+        outcome.Line = lines + 1;
+        outcome.ByteOffset = static_cast<std::int64_t>(c.Read.HasLines ? c.Read.Start : next);
+      }
+      throw;
+    }
   };
   try {
     RunInOrder(threads, count, static_cast<std::int32_t>(slots.size()), work, done);
   } catch (...) {
-    KeepBlockRule();
+    if (outcome.Line == 0) { // before any chunk's turn: at the first line not applied
+      outcome.Line = lines + 1;
+      outcome.ByteOffset = static_cast<std::int64_t>(next);
+    }
+    KeepBlockRule(m);
     throw;
   }
-  KeepBlockRule();
+  KeepBlockRule(m);
   if (!stopped)
     CheckEnd(file, outcome, lines);
 }

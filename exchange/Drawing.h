@@ -1,5 +1,5 @@
 // A drawing held as a value: a model of its own beside the unit-level one, any number of them,
-// different ones on different threads at once.
+// different ones on different threads at once, each read and written on its own model.
 #pragma once
 
 #include "ExchangeFile.h"
@@ -19,68 +19,6 @@
 
 namespace JwwGaibu {
 
-// One copy of every unit-level variable of the model and the output buffer, under its name.
-struct TModel {
-  std::vector<TJwwEntLine> Lines;
-  std::vector<TJwwEntCircle> Circles;
-  std::vector<TJwwEntArc> Arcs;
-  std::vector<TJwwEntText> Texts;
-  std::vector<TJwwEntPoint> Points;
-  std::vector<TJwwEntMarker> Markers;
-  std::vector<TJwwEntDim> Dims;
-  std::vector<TJwwEntBlk> Blocks;
-  std::vector<TJwwEntSolid2> Solids2;
-  std::vector<TJwwEntSolid3> Solids3;
-  std::vector<TJwwEntSolid4> Solids4;
-  std::vector<TJwwEntSc> Scs;
-  std::vector<TJwwEntSe> Ses;
-  std::vector<TJwwEntSo> Sos;
-  std::vector<TJwwEntSg> Sgs;
-  std::int32_t LineCount = 0, CircleCount = 0, ArcCount = 0, TextCount = 0, PointCount = 0,
-               MarkerCount = 0, DimCount = 0, BlockCount = 0, Solid2Count = 0, Solid3Count = 0,
-               Solid4Count = 0, ScCount = 0, SeCount = 0, SoCount = 0, SgCount = 0;
-  std::vector<TJwwEntRef> EntList;
-  std::int32_t EntCount = 0;
-
-  double HkValue = 0;
-  std::string FileParam;
-  double LayerGroupScales[16] = {};
-  double PaperWidth = 0, PaperHeight = 0;
-  TJwwTextPreset TextPresets[11];
-  bool BzFlag = false;
-  double HnValues[4] = {};
-
-  std::int32_t InitLayerGroup = 0, InitLayer = 0, InitLineColor = 0, InitLineType = 0,
-               InitLineWidth = 0, InitTextKind = 0, InitTextColor = 0;
-  double InitTextWidth = 0, InitTextHeight = 0, InitTextSpacing = 0;
-  std::string InitFontName;
-
-  std::vector<TJwwHp> HpPoints;
-  std::int32_t HpCount = 0;
-
-  std::vector<std::int32_t> LayerGroupValues;
-  std::vector<std::string> LayerGroupNames;
-  std::vector<std::int32_t> LayerValues;
-  std::vector<std::string> LayerNames;
-
-  bool FreshLayerGroup = false, FreshLayer = false, FreshLineColor = false, FreshLineType = false,
-       FreshLineWidth = false, FreshTextKind = false, FreshTextCc = false, FreshFontName = false,
-       FreshPointColor = false, FreshRgbColor = false;
-
-  std::int32_t CurHhpNo = 0, CurLayerGroup = 0, CurLayer = 0, CurLineColor = 0, CurLineType = 0,
-               CurLineWidth = 0, CurTextKind = 0, CurTextColor = 0, CurTextCc = 0, CurZFlags = 0,
-               CurPointColor = 0, CurRgbColor = 0;
-  double CurTextWidth = 0, CurTextHeight = 0, CurTextSpacing = 0;
-  std::string CurFontName;
-
-  std::int32_t PlGroupCount = 0;
-  bool InPolyline = false, InDimension = false;
-  TJwwEntLine PendingDimLine;
-
-  TOutLines OutLines;
-  std::int32_t OutCount = 0;
-};
-
 // The record type, array and count of an entity kind 1..15 in a TModel.
 template <std::int32_t Kind> struct TKindOf;
 #define JWWGAIBU_KIND_OF(kind, record, array, count)                                               \
@@ -89,21 +27,7 @@ template <std::int32_t Kind> struct TKindOf;
     static std::vector<record>& Array(TModel& m) { return m.array; }                               \
     static std::int32_t& Count(TModel& m) { return m.count; }                                      \
   };
-JWWGAIBU_KIND_OF(kKindLine, TJwwEntLine, Lines, LineCount)
-JWWGAIBU_KIND_OF(kKindCircle, TJwwEntCircle, Circles, CircleCount)
-JWWGAIBU_KIND_OF(kKindArc, TJwwEntArc, Arcs, ArcCount)
-JWWGAIBU_KIND_OF(kKindText, TJwwEntText, Texts, TextCount)
-JWWGAIBU_KIND_OF(kKindPoint, TJwwEntPoint, Points, PointCount)
-JWWGAIBU_KIND_OF(kKindMarker, TJwwEntMarker, Markers, MarkerCount)
-JWWGAIBU_KIND_OF(kKindDim, TJwwEntDim, Dims, DimCount)
-JWWGAIBU_KIND_OF(kKindBlk, TJwwEntBlk, Blocks, BlockCount)
-JWWGAIBU_KIND_OF(kKindSolid2, TJwwEntSolid2, Solids2, Solid2Count)
-JWWGAIBU_KIND_OF(kKindSolid3, TJwwEntSolid3, Solids3, Solid3Count)
-JWWGAIBU_KIND_OF(kKindSolid4, TJwwEntSolid4, Solids4, Solid4Count)
-JWWGAIBU_KIND_OF(kKindSc, TJwwEntSc, Scs, ScCount)
-JWWGAIBU_KIND_OF(kKindSe, TJwwEntSe, Ses, SeCount)
-JWWGAIBU_KIND_OF(kKindSo, TJwwEntSo, Sos, SoCount)
-JWWGAIBU_KIND_OF(kKindSg, TJwwEntSg, Sgs, SgCount)
+JWWGAIBU_KINDS(JWWGAIBU_KIND_OF)
 #undef JWWGAIBU_KIND_OF
 
 // A value a drawing refuses because a write could not give it back as it is; what() names the
@@ -155,12 +79,12 @@ public:
 
   // Every variable of the drawing, under the names of the unit-level ones.
   TModel& Model() { return *Model_; }
-  const TModel& Model() const { return *Model_; }
+  const TModel& Model() const { return const_cast<TDrawing*>(this)->Model(); }
 
   // The valid records of a kind 1..15: exactly the counted ones.
   template <std::int32_t Kind> std::span<typename TKindOf<Kind>::TRecord> Records() {
-    return {TKindOf<Kind>::Array(*Model_).data(),
-            static_cast<std::size_t>(TKindOf<Kind>::Count(*Model_))};
+    TModel& m = Model();
+    return {TKindOf<Kind>::Array(m).data(), static_cast<std::size_t>(TKindOf<Kind>::Count(m))};
   }
   template <std::int32_t Kind> std::span<const typename TKindOf<Kind>::TRecord> Records() const {
     return const_cast<TDrawing*>(this)->Records<Kind>();
@@ -182,7 +106,8 @@ public:
   std::span<TJwwEntSg> Sgs() { return Records<kKindSg>(); }
   // The order list: one {Kind, Index} per entity, in file order; kind 0 is an entity taken out.
   std::span<TJwwEntRef> Order() {
-    return {Model_->EntList.data(), static_cast<std::size_t>(Model_->EntCount)};
+    TModel& m = Model();
+    return {m.EntList.data(), static_cast<std::size_t>(m.EntCount)};
   }
   std::span<const TJwwEntRef> Order() const { return const_cast<TDrawing*>(this)->Order(); }
 
@@ -190,11 +115,12 @@ public:
   // EBadValue, the drawing unchanged, for a record CheckRecord refuses.
   template <std::int32_t Kind> std::int32_t Append(const typename TKindOf<Kind>::TRecord& rec) {
     CheckRecord(rec);
-    std::int32_t& count = TKindOf<Kind>::Count(*Model_);
+    TModel& m = Model();
+    std::int32_t& count = TKindOf<Kind>::Count(m);
     const std::int32_t index = count;
-    GrowBlock(TKindOf<Kind>::Array(*Model_), count) = rec;
+    GrowBlock(TKindOf<Kind>::Array(m), count) = rec;
     // the record first: should the order list fail to grow, a record without an entry is harmless
-    GrowBlock(Model_->EntList, Model_->EntCount) = TJwwEntRef{Kind, index};
+    GrowBlock(m.EntList, m.EntCount) = TJwwEntRef{Kind, index};
     return index;
   }
   // Replaces record index of a kind with rec; throws EBadValue, the drawing unchanged, for a
@@ -211,27 +137,32 @@ public:
   // stays, so every index stays valid. False when no entry holds it.
   bool Remove(std::int32_t kind, std::int32_t index);
 
-  // Runs f() with this drawing as the unit-level model, under the lock all drawings share: every
-  // function of the library then works on this drawing.
+  // Runs f() with this drawing as the calling thread's model: every unit-level name and function
+  // of the library then works on this drawing, on this thread only, while other threads and other
+  // drawings go on at the same time. Inside f the drawing is its unit-level names; its own
+  // functions are for before and after.
   template <class F> decltype(auto) Use(F&& f) {
-    const TScope scope(*Model_);
+    const TScope scope(*this);
     return std::forward<F>(f)();
   }
 
 private:
-  // Swaps the drawing in for the unit-level model under the lock, and back out at its end.
+  // The drawing's model exchanged with the calling thread's own for the time of a Use; a Use
+  // inside a Use of the same drawing leaves it where it is.
   class TScope {
   public:
-    explicit TScope(TModel& model);
+    explicit TScope(TDrawing& drawing);
     ~TScope();
     TScope(const TScope&) = delete;
     TScope& operator=(const TScope&) = delete;
 
   private:
-    TModel& Model_;
+    TDrawing& Drawing_;
+    bool Outer_;
   };
 
   std::unique_ptr<TModel> Model_;
+  bool InUse_ = false;
 };
 
 } // namespace JwwGaibu

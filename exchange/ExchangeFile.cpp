@@ -1,10 +1,12 @@
 #include "ExchangeFile.h"
 
+#include "ChunkLines.h"
 #include "ChunkedRead.h"
 #include "Emitter.h"
 #include "ExchangeFileDetail.h"
 #include "FileIo.h"
 #include "FileText.h"
+#include "Model.h"
 #include "MyFunc.h"
 #include "ReadMemory.h"
 #include "Reader.h"
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -169,7 +172,12 @@ bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
 // where the file has other names and where a new file could not keep its owner and group, the
 // file is rewritten in place instead, which a crash can leave half written. Only a regular file
 // or nothing at all is ever replaced.
+// What removes a new file when a signal ends the process is the process's own, so one write at a
+// time replaces a file, whichever drawing it is of.
+std::mutex ReplacingLock;
+
 template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
+  const std::lock_guard<std::mutex> hold(ReplacingLock);
   WriteError = 0;
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
@@ -221,9 +229,26 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   return ok;
 }
 
-// Opens the regular file at path and reads it with read(file, outcome), which fills in how the
-// read ended; an exception from it (an overflowing number, no memory) ends the read too, and
-// gives the kind, read leaving the line where it stopped.
+// Reads with read(outcome), which fills in how the read ended; an exception from it (an
+// overflowing number, no memory) ends the read too, and gives the kind, read leaving the line
+// where it stopped.
+template <class TRead> void ReadStopping(TReadOutcome& outcome, TRead read) {
+  const auto stop = [&outcome](TReadErrorKind why) { // what was read before stays
+    outcome.Result = TReadResult::Incomplete;
+    outcome.Kind = why;
+  };
+  try {
+    read(outcome);
+  } catch (const MyFunc::EFloatOverflow&) {
+    stop(TReadErrorKind::NumberTooLarge);
+  } catch (const std::bad_alloc&) {
+    stop(TReadErrorKind::OutOfMemory);
+  } catch (...) {
+    stop(TReadErrorKind::ReadError);
+  }
+}
+
+// Opens the regular file at path and reads it with read(file, outcome) as ReadStopping does.
 template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) {
   TReadOutcome outcome;
   const auto p = PathOf(path);
@@ -241,20 +266,19 @@ template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) 
     outcome.SystemError = file.Error();
     return outcome;
   }
-  const auto stop = [&outcome](TReadErrorKind why) { // what was read before stays
-    outcome.Result = TReadResult::Incomplete;
-    outcome.Kind = why;
-  };
-  try {
-    read(file, outcome);
-  } catch (const MyFunc::EFloatOverflow&) {
-    stop(TReadErrorKind::NumberTooLarge);
-  } catch (const std::bad_alloc&) {
-    stop(TReadErrorKind::OutOfMemory);
-  } catch (...) {
-    stop(TReadErrorKind::ReadError);
-  }
+  ReadStopping(outcome, [&](TReadOutcome& o) { read(TLineSource(file), o); });
   return outcome;
+}
+
+// The lines of source into m: on one thread straight to the rules, else in chunks side by side.
+void ReadLines(TModel& m, const TLineSource& source, TReadOutcome& outcome) {
+  const bool fixed = ReadChunkBytesFixed();
+  const std::int32_t threads =
+      source.Size() < kParallelMinBytes && !fixed ? 1 : ReadThreads(source.Size());
+  // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
+  if (threads == 1 && !fixed)
+    return ReadInTurn(m, source, ReadChunkBytes(true), outcome);
+  ReadChunked(m, source, threads, ReadChunkBytes(false), outcome);
 }
 
 } // namespace
@@ -268,15 +292,20 @@ TReadResult ReadExchangeFileResult(std::string_view path) {
 }
 
 TReadOutcome ReadExchangeFileOutcome(std::string_view path) {
-  return ReadWith(path, [](const ReadMemory::TReadFile& file, TReadOutcome& outcome) {
-    const bool fixed = ReadChunkBytesFixed();
-    const std::int32_t threads =
-        file.Size() < kParallelMinBytes && !fixed ? 1 : ReadThreads(file.Size());
-    // On one thread the lines go straight to the rules: keeping them for a later pass only costs.
-    if (threads == 1 && !fixed)
-      return ReadInTurn(file, ParseLine, true, ReadChunkBytes(true), outcome);
-    ReadChunked(file, threads, ReadChunkBytes(false), outcome);
+  return ReadExchangeFileOutcome(TUnitModel().Get(), path);
+}
+
+TReadOutcome ReadExchangeFileOutcome(TModel& m, std::string_view path) {
+  return ReadWith(path, [&m](const TLineSource& source, TReadOutcome& outcome) {
+    ReadLines(m, source, outcome);
   });
+}
+
+TReadOutcome ReadExchangeBytes(TModel& m, std::string_view bytes) {
+  TReadOutcome outcome;
+  const TLineSource source(bytes);
+  ReadStopping(outcome, [&](TReadOutcome& o) { ReadLines(m, source, o); });
+  return outcome;
 }
 
 bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line)) {
@@ -285,8 +314,8 @@ bool ReadExchangeLines(std::string_view path, void (*sink)(std::string_view line
 
 TReadResult ReadExchangeLinesResult(std::string_view path, void (*sink)(std::string_view line)) {
   return ReadWith(path,
-                  [sink](const ReadMemory::TReadFile& file, TReadOutcome& outcome) {
-                    ReadInTurn(file, sink, false, ReadChunkBytes(true), outcome);
+                  [sink](const TLineSource& file, TReadOutcome& outcome) {
+                    ReadInTurn(file, sink, ReadChunkBytes(true), outcome);
                   })
       .Result;
 }
@@ -326,25 +355,31 @@ bool WriteExchangeFile(std::string_view path) {
   return WriteReplacing(path, WriteLines);
 }
 
+bool WriteAllToExchangeFile(TModel& m, std::string_view path, const TOverrides& overrides,
+                            TStatusControl* statusControl) {
+  const bool ok = WriteReplacing(path, [&](FileIo::TFile& file) {
+    TFileSink sink(file);
+    WriteAllInto(m, sink, overrides, statusControl);
+    return sink.Finish();
+  });
+  DiscardOutput(m); // the lines went to the file, or nowhere when it could not be written
+  return ok;
+}
+
 bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
                             std::int32_t newLayer, std::int32_t newColor, std::int32_t newLineType,
                             std::int32_t newLineWidth, std::int32_t newTextColor,
                             std::int32_t newTextCc, std::int32_t newRgbColor,
                             TStatusControl* statusControl) {
-  const bool ok = WriteReplacing(path, [&](FileIo::TFile& file) {
-    TFileSink sink(file);
-    WriteAllInto(sink, newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor,
-                 newTextCc, newRgbColor, statusControl);
-    return sink.Finish();
-  });
-  DiscardOutput(); // the lines went to the file, or nowhere when it could not be written
-  return ok;
+  return WriteAllToExchangeFile(TUnitModel().Get(), path,
+                                {newLayerGroup, newLayer, newColor, newLineType, newLineWidth,
+                                 newTextColor, newTextCc, newRgbColor},
+                                statusControl);
 }
 
 bool WriteAllToExchangeFile(std::string_view path, const TOverrides& o,
                             TStatusControl* statusControl) {
-  return WriteAllToExchangeFile(path, o.LayerGroup, o.Layer, o.LineColor, o.LineType, o.LineWidth,
-                                o.TextColor, o.TextCc, o.RgbColor, statusControl);
+  return WriteAllToExchangeFile(TUnitModel().Get(), path, o, statusControl);
 }
 
 } // namespace JwwGaibu

@@ -1,20 +1,18 @@
 #include "EmitLine.h"
 #include "Emitter.h"
+#include "Model.h"
 #include "Writer.h"
 
-#include <array>
+#include <iterator>
 
 namespace JwwGaibu {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kTextWords = {"ch", "cv", "cs", "cr", "co",
-                                                         "cp", "ct", "ck", "cz", "c2"};
-
 std::string_view TextWord(std::int32_t textType) {
-  return textType >= 0 && textType < static_cast<std::int32_t>(kTextWords.size())
-             ? kTextWords[static_cast<std::size_t>(textType)]
-             : kTextWords[0];
+  return textType >= 0 && textType < static_cast<std::int32_t>(std::size(kTextCommands))
+             ? kTextCommands[static_cast<std::size_t>(textType)]
+             : kTextCommands[0];
 }
 
 // The command line with its numbers, then the text on a buffered line of its own.

@@ -13,61 +13,51 @@ std::ostream& operator<<(std::ostream& out, const TFontName& name) {
   return out << name.View();
 }
 
-std::vector<TJwwEntLine> Lines;
-std::vector<TJwwEntCircle> Circles;
-std::vector<TJwwEntArc> Arcs;
-std::vector<TJwwEntText> Texts;
-std::vector<TJwwEntPoint> Points;
-std::vector<TJwwEntMarker> Markers;
-std::vector<TJwwEntDim> Dims;
-std::vector<TJwwEntBlk> Blocks;
-std::vector<TJwwEntSolid2> Solids2;
-std::vector<TJwwEntSolid3> Solids3;
-std::vector<TJwwEntSolid4> Solids4;
-std::vector<TJwwEntSc> Scs;
-std::vector<TJwwEntSe> Ses;
-std::vector<TJwwEntSo> Sos;
-std::vector<TJwwEntSg> Sgs;
-std::int32_t LineCount, CircleCount, ArcCount, TextCount, PointCount, MarkerCount, DimCount,
-    BlockCount, Solid2Count, Solid3Count, Solid4Count, ScCount, SeCount, SoCount, SgCount;
+#define JWWGAIBU_UNIT(type, name, init) thread_local type name{init};
+#define JWWGAIBU_UNIT_KIND(kind, record, array, count)                                             \
+  thread_local std::vector<record> array;                                                          \
+  thread_local std::int32_t count = 0;
+JWWGAIBU_STATE(JWWGAIBU_UNIT)
+JWWGAIBU_KINDS(JWWGAIBU_UNIT_KIND)
+JWWGAIBU_MODEL(JWWGAIBU_UNIT)
+#undef JWWGAIBU_UNIT_KIND
+#undef JWWGAIBU_UNIT
 
-std::vector<TJwwEntRef> EntList;
-std::int32_t EntCount;
+void SwapWithUnit(TModel& m) {
+  using std::swap;
+#define JWWGAIBU_SWAP(type, name, init) swap(m.name, JwwGaibu::name);
+#define JWWGAIBU_SWAP_KIND(kind, record, array, count)                                             \
+  swap(m.array, JwwGaibu::array);                                                                  \
+  swap(m.count, JwwGaibu::count);
+  JWWGAIBU_STATE(JWWGAIBU_SWAP)
+  JWWGAIBU_KINDS(JWWGAIBU_SWAP_KIND)
+  JWWGAIBU_MODEL(JWWGAIBU_SWAP)
+#undef JWWGAIBU_SWAP_KIND
+#undef JWWGAIBU_SWAP
+}
 
-double HkValue;
-std::string FileParam;
-double LayerGroupScales[16];
-double PaperWidth, PaperHeight;
-TJwwTextPreset TextPresets[11];
-bool BzFlag;
-double HnValues[4];
+namespace {
 
-std::int32_t InitLayerGroup, InitLayer, InitLineColor, InitLineType, InitLineWidth, InitTextKind,
-    InitTextColor;
-double InitTextWidth, InitTextHeight, InitTextSpacing;
-std::string InitFontName;
+// The model the unit-level variables move into, and how many TUnitModel share it now.
+struct TUnitHold {
+  TModel Model;
+  std::int32_t Depth = 0;
+};
+thread_local TUnitHold UnitHold;
 
-std::vector<TJwwHp> HpPoints;
-std::int32_t HpCount;
+} // namespace
 
-std::vector<std::int32_t> LayerGroupValues;
-std::vector<std::string> LayerGroupNames;
-std::vector<std::int32_t> LayerValues;
-std::vector<std::string> LayerNames;
+TUnitModel::TUnitModel() : Model_(UnitHold.Model) {
+  if (UnitHold.Depth++ == 0)
+    SwapWithUnit(Model_);
+}
 
-bool FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLineWidth, FreshTextKind,
-    FreshTextCc, FreshFontName, FreshPointColor, FreshRgbColor;
+TUnitModel::~TUnitModel() {
+  if (--UnitHold.Depth == 0)
+    SwapWithUnit(Model_);
+}
 
-std::int32_t CurHhpNo, CurLayerGroup, CurLayer, CurLineColor, CurLineType, CurLineWidth,
-    CurTextKind, CurTextColor, CurTextCc, CurZFlags, CurPointColor, CurRgbColor;
-double CurTextWidth, CurTextHeight, CurTextSpacing;
-std::string CurFontName;
-
-std::int32_t PlGroupCount;
-bool InPolyline, InDimension;
-TJwwEntLine PendingDimLine;
-
-TLineScratch LineScratch;
+thread_local TLineScratch LineScratch;
 
 namespace {
 
@@ -81,87 +71,95 @@ template <class T> void Reset(std::vector<T>& v, std::size_t length) {
   v.resize(length);
 }
 
-// The current attributes and fresh flags that the writer starts from.
-void WriterDefaults() {
-  KeepEmitter(TEmitter{});
+void ReleaseArrays(TModel& m) {
+  ForEachKind(m, [](auto, auto& array, std::int32_t) { Release(array); });
+  Release(m.EntList);
 }
 
-void ReleaseArrays() {
-  ForEachKind([](auto, auto& array, std::int32_t) { Release(array); });
-  Release(EntList);
+// The reader's room on this thread goes with the model it read.
+void ReleaseScratch() {
   std::string().swap(LineScratch.Bytes); // a move from an empty string would keep the room
   LineScratch.Tokens = TTokens{};
 }
 
 } // namespace
 
+void OutLine(TModel& m, std::string_view text) {
+  m.OutLines.Append(text);
+  m.OutCount = m.OutLines.Count();
+}
+
+void DiscardOutput(TModel& m) {
+  m.OutLines.Clear();
+  m.OutCount = 0;
+}
+
+void OutLine(std::string_view text) {
+  OutLines.Append(text);
+  OutCount = OutLines.Count();
+}
+
+void DiscardOutput() {
+  OutLines.Clear();
+  OutCount = 0;
+}
+
+void InitDrawing(TModel& m) {
+  ReleaseArrays(m);
+  ForEachKind(m, [](auto, auto&, std::int32_t& count) { count = 0; });
+  m.EntCount = 0;
+
+  m.HkValue = 0.0;
+  m.FileParam.clear();
+  std::fill(std::begin(m.LayerGroupScales), std::end(m.LayerGroupScales), 1.0);
+  m.PaperWidth = 1189.0;
+  m.PaperHeight = 841.0;
+  std::fill(std::begin(m.TextPresets), std::end(m.TextPresets), TJwwTextPreset{});
+  m.BzFlag = false;
+  std::fill(std::begin(m.HnValues), std::end(m.HnValues), 0.0);
+
+  Reset(m.HpPoints, 100);
+  m.HpCount = 0;
+  Reset(m.LayerGroupValues, 16);
+  Reset(m.LayerGroupNames, 16);
+  Reset(m.LayerValues, 256);
+  Reset(m.LayerNames, 256);
+
+  static_cast<TState&>(m) = TState{};
+  DiscardOutput(m);
+}
+
 void InitDrawing() {
-  ReleaseArrays();
-  ForEachKind([](auto, auto&, std::int32_t& count) { count = 0; });
-  EntCount = 0;
+  ReleaseScratch();
+  InitDrawing(TUnitModel().Get());
+}
 
-  HkValue = 0.0;
-  FileParam.clear();
-  std::fill(std::begin(LayerGroupScales), std::end(LayerGroupScales), 1.0);
-  PaperWidth = 1189.0;
-  PaperHeight = 841.0;
-  std::fill(std::begin(TextPresets), std::end(TextPresets), TJwwTextPreset{});
-  BzFlag = false;
-  std::fill(std::begin(HnValues), std::end(HnValues), 0.0);
-
-  const TEmitter d;
-  InitLayerGroup = d.LayerGroup;
-  InitLayer = d.Layer;
-  InitLineColor = d.LineColor;
-  InitLineType = d.LineType;
-  InitLineWidth = d.LineWidth;
-  InitTextKind = d.TextKind;
-  InitTextWidth = d.TextWidth;
-  InitTextHeight = d.TextHeight;
-  InitTextSpacing = d.TextSpacing;
-  InitTextColor = d.TextColor;
-  InitFontName.clear();
-
-  Reset(HpPoints, 100);
-  HpCount = 0;
-  Reset(LayerGroupValues, 16);
-  Reset(LayerGroupNames, 16);
-  Reset(LayerValues, 256);
-  Reset(LayerNames, 256);
-
-  WriterDefaults();
-  // The reader starts with these four not fresh.
-  FreshTextCc = FreshFontName = FreshPointColor = FreshRgbColor = false;
-  CurHhpNo = 0;
-  CurZFlags = 0;
-
-  PlGroupCount = 0;
-  InPolyline = false;
-  InDimension = false;
-  PendingDimLine = TJwwEntLine{};
-  PendingDimLine.Color = 1;
-  PendingDimLine.LineType = 1;
-  PendingDimLine.X2 = 1.0;
-
-  DiscardOutput();
+void ResetOutputState(TState& s) {
+  const TEmitter start;
+  TakeWriterState(s, start);
 }
 
 void ResetOutputState() {
-  WriterDefaults();
+  ResetOutputState(TUnitModel().Get());
+}
+
+void FreeDrawing(TModel& m) {
+  ReleaseArrays(m);
+  // the counts go with the storage, so that nothing counts records that are no longer there
+  ForEachKind(m, [](auto, auto&, std::int32_t& count) { count = 0; });
+  m.EntCount = 0;
+  m.HpCount = 0;
+  Release(m.HpPoints);
+  Release(m.LayerGroupValues);
+  Release(m.LayerGroupNames);
+  Release(m.LayerValues);
+  Release(m.LayerNames);
+  DiscardOutput(m);
 }
 
 void FreeDrawing() {
-  ReleaseArrays();
-  // the counts go with the storage, so that nothing counts records that are no longer there
-  ForEachKind([](auto, auto&, std::int32_t& count) { count = 0; });
-  EntCount = 0;
-  HpCount = 0;
-  Release(HpPoints);
-  Release(LayerGroupValues);
-  Release(LayerGroupNames);
-  Release(LayerValues);
-  Release(LayerNames);
-  DiscardOutput();
+  ReleaseScratch();
+  FreeDrawing(TUnitModel().Get());
 }
 
 void StoreField(std::string& dst, std::string_view src) {

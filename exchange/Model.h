@@ -1,6 +1,8 @@
 // The drawing model: entity records, the order list and the drawing state.
 #pragma once
 
+#include "OutputBuffer.h"
+
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -85,6 +87,11 @@ private:
   std::shared_ptr<const std::string> Bytes_;
 };
 std::ostream& operator<<(std::ostream& out, const TFontName& name);
+
+// The text commands in the order of their TextType: the reader's row of texts takes these and no
+// other token 0, and the writer writes a text with the one of its type.
+inline constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
+                                                     "cp", "ct", "ck", "cz", "c2"};
 
 // A text with its size, colour, direction and font.
 struct TJwwEntText : TJwwEntAttr {
@@ -172,98 +179,219 @@ struct TJwwHp {
   std::int32_t HpKind = 0; // 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
 };
 
-// Entity arrays: the length of each follows the 1000-slot block rule; the count says how many
-// records are valid.
-extern std::vector<TJwwEntLine> Lines;     // kind 1, lines and polyline segments
-extern std::vector<TJwwEntCircle> Circles; // kind 2
-extern std::vector<TJwwEntArc> Arcs;       // kind 3
-extern std::vector<TJwwEntText> Texts;     // kind 4
-extern std::vector<TJwwEntPoint> Points;   // kind 5
-extern std::vector<TJwwEntMarker> Markers; // kind 6
-extern std::vector<TJwwEntDim> Dims;       // kind 7
-extern std::vector<TJwwEntBlk> Blocks;     // kind 8, read but never written
-extern std::vector<TJwwEntSolid2> Solids2; // kind 9
-extern std::vector<TJwwEntSolid3> Solids3; // kind 10
-extern std::vector<TJwwEntSolid4> Solids4; // kind 11
-extern std::vector<TJwwEntSc> Scs;         // kind 12
-extern std::vector<TJwwEntSe> Ses;         // kind 13
-extern std::vector<TJwwEntSo> Sos;         // kind 14
-extern std::vector<TJwwEntSg> Sgs;         // kind 15
-// The number of valid records of each kind, in the order of the arrays.
-extern std::int32_t LineCount, CircleCount, ArcCount, TextCount, PointCount, MarkerCount, DimCount,
-    BlockCount, Solid2Count, Solid3Count, Solid4Count, ScCount, SeCount, SoCount, SgCount;
-
-// The order list, in input order: one entry per entity.
-extern std::vector<TJwwEntRef> EntList;
-// The number of valid entries of EntList.
-extern std::int32_t EntCount;
-
-// Header values.
-extern double HkValue;                 // "hk"
-extern std::string FileParam;          // "file="
-extern double LayerGroupScales[16];    // "hs", one scale per layer group
-extern double PaperWidth, PaperHeight; // "hzs"
-extern TJwwTextPreset TextPresets[11]; // "hcw", "hch", "hcd", "hcc"; index 1..10
-extern bool BzFlag;                    // "bz" was read; the output pass writes it first
-extern double HnValues[4];             // "hn"
-
-// Initial attributes: the first value of each seen in the input.
-extern std::int32_t InitLayerGroup, InitLayer, InitLineColor, InitLineType, InitLineWidth,
-    InitTextKind, InitTextColor;
-extern double InitTextWidth, InitTextHeight, InitTextSpacing; // of the first "cn", when custom-size
-extern std::string InitFontName;                              // the first font name read
-
-// Numbered points ("hp"), index 1..99 used.
-extern std::vector<TJwwHp> HpPoints;
-// The number of "hp" lines read, repeats of a number included.
-extern std::int32_t HpCount;
-
-// Layer tables; layers at index group * 16 + layer.
-extern std::vector<std::int32_t> LayerGroupValues; // the number after "lg", per layer group
-extern std::vector<std::string> LayerGroupNames;   // "lgn" names, per layer group
-extern std::vector<std::int32_t> LayerValues;      // the number after "ly", per layer
-extern std::vector<std::string> LayerNames;        // "lyn" names, per layer
-
-// Fresh flags: while reading, no value seen yet; while writing, the next value must be written.
-extern bool FreshLayerGroup, FreshLayer, FreshLineColor, FreshLineType, FreshLineWidth,
-    FreshTextKind, FreshTextCc, FreshFontName, FreshPointColor, FreshRgbColor;
-
-// Current attributes: in force while reading, last written while writing.
-extern std::int32_t CurHhpNo, CurLayerGroup, CurLayer, CurLineColor, CurLineType, CurLineWidth,
-    CurTextKind, CurTextColor, CurTextCc, CurZFlags, CurPointColor, CurRgbColor;
-extern double CurTextWidth, CurTextHeight, CurTextSpacing; // the custom text size
-extern std::string CurFontName;                            // the font name in force
-
-// Grouping modes of the reader.
-extern std::int32_t PlGroupCount;    // "pl" lines read so far: the PlGroup of the current polyline
-extern bool InPolyline, InDimension; // bare coordinate lines join a polyline; "msg" was read
-extern TJwwEntLine PendingDimLine;   // the last coordinate line read in a dimension
+// The entity kinds that have an array, in kind order: X(code, record, array, count). The one list
+// of the kinds: the model's arrays and counts, their unit-level names and every walk over the
+// kinds come from it.
+#define JWWGAIBU_KINDS(X)                                                                          \
+  X(kKindLine, TJwwEntLine, Lines, LineCount)                                                      \
+  X(kKindCircle, TJwwEntCircle, Circles, CircleCount)                                              \
+  X(kKindArc, TJwwEntArc, Arcs, ArcCount)                                                          \
+  X(kKindText, TJwwEntText, Texts, TextCount)                                                      \
+  X(kKindPoint, TJwwEntPoint, Points, PointCount)                                                  \
+  X(kKindMarker, TJwwEntMarker, Markers, MarkerCount)                                              \
+  X(kKindDim, TJwwEntDim, Dims, DimCount)                                                          \
+  X(kKindBlk, TJwwEntBlk, Blocks, BlockCount)                                                      \
+  X(kKindSolid2, TJwwEntSolid2, Solids2, Solid2Count)                                              \
+  X(kKindSolid3, TJwwEntSolid3, Solids3, Solid3Count)                                              \
+  X(kKindSolid4, TJwwEntSolid4, Solids4, Solid4Count)                                              \
+  X(kKindSc, TJwwEntSc, Scs, ScCount)                                                              \
+  X(kKindSe, TJwwEntSe, Ses, SeCount)                                                              \
+  X(kKindSo, TJwwEntSo, Sos, SoCount)                                                              \
+  X(kKindSg, TJwwEntSg, Sgs, SgCount)
 
 // "<ＭＳ ゴシック>" in Shift_JIS: the font name in force before any "cn$" line.
 inline constexpr std::string_view kDefaultFontName =
     "<\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e>";
 
+// The pending dimension line before any coordinate line: from (0, 0) to (1, 0), colour 1, line
+// type 1.
+inline TJwwEntLine DefaultPendingDimLine() {
+  TJwwEntLine line;
+  line.Color = 1;
+  line.LineType = 1;
+  line.X2 = 1.0;
+  return line;
+}
+
+// The state that the reader and the writer carry from line to line, X(type, name, default), in
+// four groups:
+// - current attributes (Cur): in force while reading, last written while writing; the text size
+//   is the custom one, the font name the one in force;
+// - fresh flags (Fresh): while reading, no value seen yet; while writing, the next value must be
+//   written; the reader starts with the last four not fresh;
+// - initial attributes (Init): the first value of each seen in the input; the text size of the
+//   first "cn" when custom-size, the first font name read;
+// - grouping modes of the reader: the "pl" lines read so far (the PlGroup of the current
+//   polyline), bare coordinate lines joining a polyline, "msg" read, and the last coordinate
+//   line read in a dimension.
+// The one list of the state's fields.
+#define JWWGAIBU_STATE(X)                                                                          \
+  X(std::int32_t, CurHhpNo, 0)                                                                     \
+  X(std::int32_t, CurLayerGroup, 0)                                                                \
+  X(std::int32_t, CurLayer, 0)                                                                     \
+  X(std::int32_t, CurLineColor, 1)                                                                 \
+  X(std::int32_t, CurLineType, 1)                                                                  \
+  X(std::int32_t, CurLineWidth, 0)                                                                 \
+  X(std::int32_t, CurTextKind, 1)                                                                  \
+  X(std::int32_t, CurTextColor, 1)                                                                 \
+  X(std::int32_t, CurTextCc, 0)                                                                    \
+  X(std::int32_t, CurZFlags, 0)                                                                    \
+  X(std::int32_t, CurPointColor, 1)                                                                \
+  X(std::int32_t, CurRgbColor, 0)                                                                  \
+  X(double, CurTextWidth, 2.0)                                                                     \
+  X(double, CurTextHeight, 2.0)                                                                    \
+  X(double, CurTextSpacing, 0.0)                                                                   \
+  X(std::string, CurFontName, std::string(kDefaultFontName))                                       \
+  X(bool, FreshLayerGroup, true)                                                                   \
+  X(bool, FreshLayer, true)                                                                        \
+  X(bool, FreshLineColor, true)                                                                    \
+  X(bool, FreshLineType, true)                                                                     \
+  X(bool, FreshLineWidth, true)                                                                    \
+  X(bool, FreshTextKind, true)                                                                     \
+  X(bool, FreshTextCc, false)                                                                      \
+  X(bool, FreshFontName, false)                                                                    \
+  X(bool, FreshPointColor, false)                                                                  \
+  X(bool, FreshRgbColor, false)                                                                    \
+  X(std::int32_t, InitLayerGroup, 0)                                                               \
+  X(std::int32_t, InitLayer, 0)                                                                    \
+  X(std::int32_t, InitLineColor, 1)                                                                \
+  X(std::int32_t, InitLineType, 1)                                                                 \
+  X(std::int32_t, InitLineWidth, 0)                                                                \
+  X(std::int32_t, InitTextKind, 1)                                                                 \
+  X(std::int32_t, InitTextColor, 1)                                                                \
+  X(double, InitTextWidth, 2.0)                                                                    \
+  X(double, InitTextHeight, 2.0)                                                                   \
+  X(double, InitTextSpacing, 0.0)                                                                  \
+  X(std::string, InitFontName, )                                                                   \
+  X(std::int32_t, PlGroupCount, 0)                                                                 \
+  X(bool, InPolyline, false)                                                                       \
+  X(bool, InDimension, false)                                                                      \
+  X(TJwwEntLine, PendingDimLine, DefaultPendingDimLine())
+
+// The fixed tables of the header.
+using TLayerGroupScales = double[16];
+using TTextPresets = TJwwTextPreset[11];
+using THnValues = double[4];
+
+// The rest of the model after the entity arrays, X(type, name, default): the order list (one
+// entry per entity, in input order) and its count; the header values ("hk", "file=", "hs" per
+// layer group, "hzs", "hcw" "hch" "hcd" "hcc" for the text kinds 1..10, "bz", which the output
+// pass writes first, "hn"); the numbered points ("hp", index 1..99 used) and the "hp" lines read,
+// repeats included; the layer tables (the number after "lg" and the "lgn" name per layer group,
+// the number after "ly" and the "lyn" name per layer at index group * 16 + layer); the output
+// buffer and its number of lines. The one list of them.
+#define JWWGAIBU_MODEL(X)                                                                          \
+  X(std::vector<TJwwEntRef>, EntList, )                                                            \
+  X(std::int32_t, EntCount, 0)                                                                     \
+  X(double, HkValue, 0.0)                                                                          \
+  X(std::string, FileParam, )                                                                      \
+  X(TLayerGroupScales, LayerGroupScales, {})                                                       \
+  X(double, PaperWidth, 1189.0)                                                                    \
+  X(double, PaperHeight, 841.0)                                                                    \
+  X(TTextPresets, TextPresets, {})                                                                 \
+  X(bool, BzFlag, false)                                                                           \
+  X(THnValues, HnValues, {})                                                                       \
+  X(std::vector<TJwwHp>, HpPoints, )                                                               \
+  X(std::int32_t, HpCount, 0)                                                                      \
+  X(std::vector<std::int32_t>, LayerGroupValues, )                                                 \
+  X(std::vector<std::string>, LayerGroupNames, )                                                   \
+  X(std::vector<std::int32_t>, LayerValues, )                                                      \
+  X(std::vector<std::string>, LayerNames, )                                                        \
+  X(TOutLines, OutLines, )                                                                         \
+  X(std::int32_t, OutCount, 0)
+
+#define JWWGAIBU_MEMBER(type, name, init) type name{init};
+#define JWWGAIBU_KIND_MEMBERS(kind, record, array, count)                                          \
+  std::vector<record> array;                                                                       \
+  std::int32_t count = 0;
+
+// The state as one value. A value made with no arguments is the state InitDrawing gives. The
+// model's state, the state a chunk of the file starts from and leaves, and the writer's state are
+// each one of these.
+struct TState {
+  JWWGAIBU_STATE(JWWGAIBU_MEMBER)
+};
+
+// The drawing model as a value: the state, the entity arrays (their length follows the 1000-slot
+// block rule; the count says how many records are valid) and the rest of the model.
+struct TModel : TState {
+  JWWGAIBU_KINDS(JWWGAIBU_KIND_MEMBERS)
+  JWWGAIBU_MODEL(JWWGAIBU_MEMBER)
+};
+
+#undef JWWGAIBU_KIND_MEMBERS
+#undef JWWGAIBU_MEMBER
+
+// The unit-level names: the calling thread's own model, variable by variable. Each thread has its
+// own; inside TDrawing::Use they hold that drawing.
+#define JWWGAIBU_UNIT(type, name, init) extern thread_local type name;
+#define JWWGAIBU_UNIT_KIND(kind, record, array, count)                                             \
+  extern thread_local std::vector<record> array;                                                   \
+  extern thread_local std::int32_t count;
+JWWGAIBU_STATE(JWWGAIBU_UNIT)
+JWWGAIBU_KINDS(JWWGAIBU_UNIT_KIND)
+JWWGAIBU_MODEL(JWWGAIBU_UNIT)
+#undef JWWGAIBU_UNIT_KIND
+#undef JWWGAIBU_UNIT
+
+// Exchanges the contents of m with the calling thread's unit-level variables, storage by pointers.
+void SwapWithUnit(TModel& m);
+
+// The calling thread's unit-level variables as one model while it lives: they move into a model
+// of the thread's own and back at its end. One inside another shares the outer one's model.
+class TUnitModel {
+public:
+  TUnitModel();
+  ~TUnitModel();
+  TUnitModel(const TUnitModel&) = delete;
+  TUnitModel& operator=(const TUnitModel&) = delete;
+  TModel& Get() { return Model_; }
+
+private:
+  TModel& Model_;
+};
+
+// Appends the first 255 bytes of text to the model's output buffer.
+void OutLine(TModel& m, std::string_view text);
+// Empties the model's output buffer and releases its storage.
+void DiscardOutput(TModel& m);
+
 // Every variable of the model to its default, every array and the output buffer empty.
 void InitDrawing();
+void InitDrawing(TModel& m);
 // Fresh flags true and the current attributes back to their defaults, for the writer.
 void ResetOutputState();
+void ResetOutputState(TState& s);
 // Releases the storage of the arrays, tables and output buffer; their counts go back to 0.
 void FreeDrawing();
+void FreeDrawing(TModel& m);
 
 // Raises count by one, grows the array by the block rule and returns the new record (zeroed).
 template <class T> T& GrowBlock(std::vector<T>& array, std::int32_t& count) {
   ++count;
-  if (count % 1000 == 1)
-    array.resize(static_cast<std::size_t>(count) + 999); // resize grows capacity geometrically
+  if (count % kBlockSlots == 1) // resize grows capacity geometrically
+    array.resize(static_cast<std::size_t>(count) + (kBlockSlots - 1));
   return array[static_cast<std::size_t>(count) - 1];
 }
 
 // Appends {kind, index} to the order list.
+inline void AddEnt(TModel& m, std::int32_t kind, std::int32_t index) {
+  GrowBlock(m.EntList, m.EntCount) = TJwwEntRef{kind, index};
+}
 inline void AddEnt(std::int32_t kind, std::int32_t index) {
   GrowBlock(EntList, EntCount) = TJwwEntRef{kind, index};
 }
 
 // Copies the seven current attributes into a record.
+template <class TStateLike> void StampAttr(const TStateLike& s, TJwwEntAttr& rec) {
+  rec.HhpNo = s.CurHhpNo;
+  rec.LayerGroup = s.CurLayerGroup;
+  rec.Layer = s.CurLayer;
+  rec.Color = s.CurLineColor;
+  rec.LineType = s.CurLineType;
+  rec.LineWidth = s.CurLineWidth;
+  rec.ZFlags = s.CurZFlags;
+}
 inline void StampAttr(TJwwEntAttr& rec) {
   rec.HhpNo = CurHhpNo;
   rec.LayerGroup = CurLayerGroup;
@@ -275,6 +403,13 @@ inline void StampAttr(TJwwEntAttr& rec) {
 }
 
 // Appends a record of the given kind by the entity sequence: order entry, count, stamp.
+template <class T>
+T& AppendEnt(TModel& m, std::int32_t kind, std::vector<T>& array, std::int32_t& count) {
+  AddEnt(m, kind, count);
+  T& rec = GrowBlock(array, count);
+  StampAttr(m, rec);
+  return rec;
+}
 template <class T> T& AppendEnt(std::int32_t kind, std::vector<T>& array, std::int32_t& count) {
   AddEnt(kind, count);
   T& rec = GrowBlock(array, count);

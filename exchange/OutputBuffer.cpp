@@ -5,22 +5,14 @@
 
 namespace JwwGaibu {
 
-TOutLines OutLines;
-std::int32_t OutCount;
-
 namespace {
 // Room of one chunk of the output buffer; a line never crosses into the next chunk.
 constexpr std::uint32_t kOutChunk = 1 << 18;
-
-// The public count follows the buffer's own after every change.
-void PublishCount() {
-  OutCount = OutLines.Count();
-}
 } // namespace
 
 std::string_view TOutLines::operator[](std::int32_t i) const {
-  auto [chunk, at] = BlockStarts_[static_cast<std::size_t>(i / 1000)];
-  for (std::int32_t skip = i % 1000;; --skip) {
+  auto [chunk, at] = BlockStarts_[static_cast<std::size_t>(i / kBlockSlots)];
+  for (std::int32_t skip = i % kBlockSlots;; --skip) {
     if (at == ChunkUsed_[chunk]) { // the rest of a chunk that the next line did not fit in
       ++chunk;
       at = 0;
@@ -42,7 +34,7 @@ void TOutLines::Append(std::string_view text) {
   const auto chunk = static_cast<std::uint32_t>(Chunks_.size() - 1);
   std::uint32_t& used = ChunkUsed_.back();
   // Blocks of 1000 lines: the 1st, 1001st, ... line opens the next one.
-  if (Count_ % 1000 == 0)
+  if (Count_ % kBlockSlots == 0)
     BlockStarts_.emplace_back(chunk, used);
   char* p = Chunks_.back().get() + used;
   *p = static_cast<char>(n);
@@ -60,7 +52,7 @@ void TOutLines::Adopt(TOutLines&& other) {
     const std::uint32_t used = other.ChunkUsed_[c];
     // The blocks of 1000 count from this buffer's first line, not from other's.
     for (std::uint32_t at = 0; at < used; at += 1u + static_cast<unsigned char>(begin[at])) {
-      if (Count_ % 1000 == 0)
+      if (Count_ % kBlockSlots == 0)
         BlockStarts_.emplace_back(chunk, at);
       ++Count_;
     }
@@ -78,16 +70,6 @@ void TOutLines::Clear() {
   std::vector<std::pair<std::uint32_t, std::uint32_t>>().swap(BlockStarts_);
   Last_ = {};
   Count_ = 0;
-}
-
-void OutLine(std::string_view text) {
-  OutLines.Append(text);
-  PublishCount();
-}
-
-void DiscardOutput() {
-  OutLines.Clear();
-  PublishCount();
 }
 
 } // namespace JwwGaibu

@@ -9,11 +9,19 @@
 
 namespace JwwGaibu {
 
+// Slots the model's arrays and the output buffer grow by at a time.
+inline constexpr std::int32_t kBlockSlots = 1000;
+
+// The length the block rule gives an array of count records: whole blocks.
+constexpr std::size_t BlockLength(std::int64_t count) {
+  return static_cast<std::size_t>((count + kBlockSlots - 1) / kBlockSlots) * kBlockSlots;
+}
+
 // Longest line the output buffer keeps, in bytes.
 inline constexpr std::size_t kMaxOutLineBytes = 255;
 
 // Number of lines in the output buffer; always TOutLines::Count() of OutLines.
-extern std::int32_t OutCount;
+extern thread_local std::int32_t OutCount;
 
 // The output buffer: each line as a length byte and its bytes, packed into fixed chunks that
 // are never moved, so the buffer grows without copying and without room per line.
@@ -26,7 +34,9 @@ public:
   // The line appended last; Count() > 0.
   std::string_view Last() const { return Last_; }
   // Number of lines the storage holds room for: always whole blocks of 1000.
-  std::int32_t Capacity() const { return static_cast<std::int32_t>(BlockStarts_.size()) * 1000; }
+  std::int32_t Capacity() const {
+    return static_cast<std::int32_t>(BlockStarts_.size()) * kBlockSlots;
+  }
   // Calls f(line) for every line in order.
   template <class F> void ForEach(F&& f) const {
     std::int32_t left = Count_;
@@ -57,8 +67,8 @@ private:
   std::int32_t Count_ = 0;
 };
 
-// The one output buffer of the library.
-extern TOutLines OutLines;
+// The output buffer of the calling thread's model.
+extern thread_local TOutLines OutLines;
 
 // Appends the first 255 bytes of text to the output buffer.
 void OutLine(std::string_view text);

@@ -81,8 +81,8 @@ void PutSolidAttrs(TEmitter& e, const TJwwEntAttr& a, std::int32_t rgbColor, con
 }
 
 // The caption of the status control before the entity at position i.
-std::string ProgressCaption(std::int32_t i) {
-  return "処理中(ESC:中断)：" + MyFunc::FormatInt(i + 1) + "／" + MyFunc::FormatInt(EntCount);
+std::string ProgressCaption(std::int32_t i, std::int32_t count) {
+  return "処理中(ESC:中断)：" + MyFunc::FormatInt(i + 1) + "／" + MyFunc::FormatInt(count);
 }
 
 bool EscapeHeld() {
@@ -101,7 +101,7 @@ namespace {
 // the overrides that concern its kind.
 void WriteEnt(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
               std::int32_t& openPlGroup, const TOverrides& o) {
-  const TJwwEntLine& ln = At(Lines, n);
+  const TJwwEntLine& ln = At(e.Model->Lines, n);
   PutLineAttrs(e, ln, ln, o);
   if (ln.PlGroup > 0 && ln.PlGroup != openPlGroup) {
     PutPlStart(e);
@@ -112,9 +112,9 @@ void WriteEnt(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
     PutLineCoords(e, ln.X1, ln.Y1, ln.X2, ln.Y2);
 
   const std::int32_t next = i + 1;
-  const bool staysOpen = next < EntCount && At(EntList, next).Kind == kKindLine &&
-                         openPlGroup > 0 &&
-                         At(Lines, At(EntList, next).Index).PlGroup == openPlGroup;
+  const bool staysOpen =
+      next < e.Model->EntCount && At(e.Model->EntList, next).Kind == kKindLine && openPlGroup > 0 &&
+      At(e.Model->Lines, At(e.Model->EntList, next).Index).PlGroup == openPlGroup;
   if (staysOpen)
     return;
   if (openPlGroup > 0)
@@ -124,7 +124,7 @@ void WriteEnt(TKindTag<kKindLine>, TEmitter& e, std::int32_t n, std::int32_t i,
 
 void WriteEnt(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntCircle& c = At(Circles, n);
+  const TJwwEntCircle& c = At(e.Model->Circles, n);
   PutLineAttrs(e, c, c, o);
   PutZFlags(e, c.ZFlags);
   if (Drawing(e))
@@ -133,7 +133,7 @@ void WriteEnt(TKindTag<kKindCircle>, TEmitter& e, std::int32_t n, std::int32_t, 
 
 void WriteEnt(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntArc& a = At(Arcs, n);
+  const TJwwEntArc& a = At(e.Model->Arcs, n);
   PutLineAttrs(e, a, a, o);
   PutZFlags(e, a.ZFlags);
   if (Drawing(e))
@@ -142,7 +142,7 @@ void WriteEnt(TKindTag<kKindArc>, TEmitter& e, std::int32_t n, std::int32_t, std
 
 void WriteEnt(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntText& t = At(Texts, n);
+  const TJwwEntText& t = At(e.Model->Texts, n);
   PutPlace(e, t, o);
   PutTextAttrs(e, t, o);
   PutZFlags(e, t.ZFlags);
@@ -152,7 +152,7 @@ void WriteEnt(TKindTag<kKindText>, TEmitter& e, std::int32_t n, std::int32_t, st
 
 void WriteEnt(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntPoint& p = At(Points, n);
+  const TJwwEntPoint& p = At(e.Model->Points, n);
   PutPlace(e, p, o);
   PutPointColor(e, Pick(o.LineColor, p.Color), 0);
   PutLineWidth(e, Pick(o.LineWidth, p.LineWidth));
@@ -163,7 +163,7 @@ void WriteEnt(TKindTag<kKindPoint>, TEmitter& e, std::int32_t n, std::int32_t, s
 
 void WriteEnt(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntMarker& m = At(Markers, n);
+  const TJwwEntMarker& m = At(e.Model->Markers, n);
   PutPlace(e, m, o);
   PutPointColor(e, Pick(o.LineColor, m.Color), 0);
   PutLineWidth(e, Pick(o.LineWidth, m.LineWidth));
@@ -174,7 +174,7 @@ void WriteEnt(TKindTag<kKindMarker>, TEmitter& e, std::int32_t n, std::int32_t, 
 
 void WriteEnt(TKindTag<kKindDim>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntDim& d = At(Dims, n);
+  const TJwwEntDim& d = At(e.Model->Dims, n);
   const TJwwEntLine& ln = d.DimLine;
   const TJwwEntText& t = d.DimText;
   PutLineAttrs(e, d, ln, o);
@@ -189,7 +189,7 @@ void WriteEnt(TKindTag<kKindBlk>, TEmitter&, std::int32_t, std::int32_t, std::in
 
 void WriteEnt(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSolid2& s = At(Solids2, n);
+  const TJwwEntSolid2& s = At(e.Model->Solids2, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutLineWidth(e, Pick(o.LineWidth, s.LineWidth));
   PutZFlags(e, s.ZFlags);
@@ -199,7 +199,7 @@ void WriteEnt(TKindTag<kKindSolid2>, TEmitter& e, std::int32_t n, std::int32_t, 
 
 void WriteEnt(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSolid3& s = At(Solids3, n);
+  const TJwwEntSolid3& s = At(e.Model->Solids3, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
@@ -208,7 +208,7 @@ void WriteEnt(TKindTag<kKindSolid3>, TEmitter& e, std::int32_t n, std::int32_t, 
 
 void WriteEnt(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSolid4& s = At(Solids4, n);
+  const TJwwEntSolid4& s = At(e.Model->Solids4, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
@@ -217,7 +217,7 @@ void WriteEnt(TKindTag<kKindSolid4>, TEmitter& e, std::int32_t n, std::int32_t, 
 
 void WriteEnt(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSc& s = At(Scs, n);
+  const TJwwEntSc& s = At(e.Model->Scs, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
@@ -226,7 +226,7 @@ void WriteEnt(TKindTag<kKindSc>, TEmitter& e, std::int32_t n, std::int32_t, std:
 
 void WriteEnt(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSe& s = At(Ses, n);
+  const TJwwEntSe& s = At(e.Model->Ses, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutLineWidth(e, Pick(o.LineWidth, s.LineWidth));
   PutZFlags(e, s.ZFlags);
@@ -236,7 +236,7 @@ void WriteEnt(TKindTag<kKindSe>, TEmitter& e, std::int32_t n, std::int32_t, std:
 
 void WriteEnt(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSo& s = At(Sos, n);
+  const TJwwEntSo& s = At(e.Model->Sos, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
@@ -245,7 +245,7 @@ void WriteEnt(TKindTag<kKindSo>, TEmitter& e, std::int32_t n, std::int32_t, std:
 
 void WriteEnt(TKindTag<kKindSg>, TEmitter& e, std::int32_t n, std::int32_t, std::int32_t&,
               const TOverrides& o) {
-  const TJwwEntSg& s = At(Sgs, n);
+  const TJwwEntSg& s = At(e.Model->Sgs, n);
   PutSolidAttrs(e, s, s.RgbColor, o);
   PutZFlags(e, s.ZFlags);
   if (Drawing(e))
@@ -387,9 +387,9 @@ namespace {
 
 // The entity at position i of the order list through the writer of its kind.
 void WriteEntry(TEmitter& e, std::int32_t i, std::int32_t& openPlGroup, const TOverrides& o) {
-  const TJwwEntRef& ref = At(EntList, i);
+  const TJwwEntRef& ref = At(e.Model->EntList, i);
   // Kind 0 (taken out) and unknown codes match no kind of the table and are skipped.
-  ForEachKind([&](auto kind, const auto&, const std::int32_t&) {
+  ForEachKind(*e.Model, [&](auto kind, const auto&, const std::int32_t&) {
     if (ref.Kind == kind)
       WriteEnt(kind, e, ref.Index, i, openPlGroup, o);
   });
@@ -465,16 +465,16 @@ std::int32_t PieceEntries(std::int32_t count, std::int32_t threads) {
 // the lines already in the buffer first.
 class TPassOut {
 public:
-  explicit TPassOut(TTextSink* sink) : Sink_(sink) {
+  TPassOut(TModel& m, TTextSink* sink) : Model_(m), Sink_(sink) {
     if (Sink_ == nullptr)
       return;
     Text_.emplace(kTextBlockBytes);
-    OutLines.ForEach([&](std::string_view line) { Text_->Append(line); });
-    DiscardOutput();
+    Model_.OutLines.ForEach([&](std::string_view line) { Text_->Append(line); });
+    DiscardOutput(Model_);
   }
   // Lines written on this thread, in order.
   void Bind(TEmitter& e) {
-    e.Out = Sink_ != nullptr ? nullptr : &OutLines;
+    e.Out = Sink_ != nullptr ? nullptr : &Model_.OutLines;
     e.Text = Sink_ != nullptr ? &*Text_ : nullptr;
   }
   // After an entry written through Bind: a full block goes to the sink.
@@ -507,7 +507,7 @@ public:
     if (Sink_ == nullptr) {
       if (again)
         WritePiece(p, o);
-      OutLines.Adopt(std::move(p.Lines));
+      Model_.OutLines.Adopt(std::move(p.Lines));
       return;
     }
     Flush();
@@ -525,7 +525,7 @@ public:
   // Escape: every line so far is dropped.
   void Restart() {
     if (Sink_ == nullptr) {
-      DiscardOutput();
+      DiscardOutput(Model_);
       return;
     }
     Sink_->Restart();
@@ -553,6 +553,7 @@ private:
     return p.Text.emplace(kPieceBlockBytes, joining);
   }
 
+  TModel& Model_;
   TTextSink* Sink_;
   std::optional<TFileText> Text_;
   mutable std::mutex SpareLock_;
@@ -560,9 +561,9 @@ private:
 };
 
 // The check before the entry at position i: the caption, then whether Escape stops the pass.
-bool Stopped(TStatusControl* statusControl, std::int32_t i) {
+bool Stopped(TStatusControl* statusControl, std::int32_t i, std::int32_t count) {
   if (statusControl != nullptr)
-    statusControl->SetCaptionNow(ProgressCaption(i));
+    statusControl->SetCaptionNow(ProgressCaption(i, count));
   return EscapeHeld();
 }
 
@@ -570,8 +571,9 @@ bool Stopped(TStatusControl* statusControl, std::int32_t i) {
 bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out) {
   out.Bind(e);
   std::int32_t openPlGroup = 0;
-  for (std::int32_t i = 0; i < EntCount; ++i) {
-    if (i % kPollEvery == 0 && Stopped(statusControl, i)) {
+  const std::int32_t count = e.Model->EntCount;
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (i % kPollEvery == 0 && Stopped(statusControl, i, count)) {
       out.Restart();
       return true;
     }
@@ -598,7 +600,7 @@ bool WriteInOrder(TEmitter& e, const TOverrides& o, TStatusControl* statusContro
 // check that stopped the pass.
 bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusControl, TPassOut& out,
                    std::int32_t threads, std::int32_t pieceEntries) {
-  const std::int32_t count = EntCount;
+  const std::int32_t count = e.Model->EntCount;
   std::vector<TPiece> pieces(static_cast<std::size_t>((count + pieceEntries - 1) / pieceEntries));
   for (std::size_t k = 0; k < pieces.size(); ++k) {
     pieces[k].Begin = static_cast<std::int32_t>(k) * pieceEntries;
@@ -622,7 +624,7 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
         const TPiece& p = pieces[static_cast<std::size_t>(k)];
         for (std::int32_t i = (p.Begin + kPollEvery - 1) / kPollEvery * kPollEvery; i < p.End;
              i += kPollEvery) {
-          if (Stopped(statusControl, i)) {
+          if (Stopped(statusControl, i, count)) {
             stoppedAt = i;
             stoppedIn = static_cast<std::size_t>(k);
             return false;
@@ -659,16 +661,16 @@ bool WriteInPieces(TEmitter& e, const TOverrides& o, TStatusControl* statusContr
 }
 
 // The pass into the output buffer or, with a sink, into the sink as it goes.
-void RunPass(const TOverrides& o, TStatusControl* statusControl, TTextSink* sink) {
-  if (BzFlag)
-    OutLine("bz");
-  const std::int32_t count = EntCount;
+void RunPass(TModel& m, const TOverrides& o, TStatusControl* statusControl, TTextSink* sink) {
+  if (m.BzFlag)
+    OutLine(m, "bz");
+  const std::int32_t count = m.EntCount;
   const std::int32_t threads = count < kMinPieceEntries && FixedPieceEntries.load() == 0
                                    ? 1
                                    : ThreadCountFor(count, kEntriesPerThread);
-  TModelEmitter model;
+  TModelEmitter model(m);
   TEmitter& e = model.E;
-  TPassOut out(sink);
+  TPassOut out(m, sink);
   if (threads > 1)
     WriteInPieces(e, o, statusControl, out, threads, PieceEntries(count, threads));
   else
@@ -676,10 +678,10 @@ void RunPass(const TOverrides& o, TStatusControl* statusControl, TTextSink* sink
   if (statusControl != nullptr)
     statusControl->EndOfPhase();
   out.Bind(e);
-  PutLayerGroup(e, InitLayerGroup);
-  PutLayer(e, InitLayer);
+  PutLayerGroup(e, m.InitLayerGroup);
+  PutLayer(e, m.InitLayer);
   out.Flush();
-  e.Out = &OutLines;
+  e.Out = &m.OutLines;
   e.Text = nullptr;
 }
 
@@ -692,22 +694,23 @@ void SetPassPieceEntries(std::int32_t entries) {
 void WriteAll(std::int32_t newLayerGroup, std::int32_t newLayer, std::int32_t newColor,
               std::int32_t newLineType, std::int32_t newLineWidth, std::int32_t newTextColor,
               std::int32_t newTextCc, std::int32_t newRgbColor, TStatusControl* statusControl) {
-  RunPass({newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor, newTextCc,
+  RunPass(TUnitModel().Get(),
+          {newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor, newTextCc,
            newRgbColor},
           statusControl, nullptr);
 }
 
 void WriteAll(const TOverrides& overrides, TStatusControl* statusControl) {
-  RunPass(overrides, statusControl, nullptr);
+  RunPass(TUnitModel().Get(), overrides, statusControl, nullptr);
 }
 
-void WriteAllInto(TTextSink& sink, std::int32_t newLayerGroup, std::int32_t newLayer,
-                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
-                  std::int32_t newTextColor, std::int32_t newTextCc, std::int32_t newRgbColor,
+void WriteAll(TModel& m, const TOverrides& overrides, TStatusControl* statusControl) {
+  RunPass(m, overrides, statusControl, nullptr);
+}
+
+void WriteAllInto(TModel& m, TTextSink& sink, const TOverrides& overrides,
                   TStatusControl* statusControl) {
-  RunPass({newLayerGroup, newLayer, newColor, newLineType, newLineWidth, newTextColor, newTextCc,
-           newRgbColor},
-          statusControl, &sink);
+  RunPass(m, overrides, statusControl, &sink);
 }
 
 } // namespace JwwGaibu

@@ -43,39 +43,39 @@ std::int32_t HeadHexDigit(std::string_view t) {
 namespace {
 
 template <class M> void Lgn(M& m, const TTokens& tk) {
-  m.SetLayerGroupName(tk[0].substr(3));
+  SetLayerGroupName(m, tk[0].substr(3));
 }
 
 template <class M> void Lyn(M& m, const TTokens& tk) {
-  m.SetLayerName(tk[0].substr(3));
+  SetLayerName(m, tk[0].substr(3));
 }
 
 template <class M> void Lg(M& m, const TTokens& tk) {
   const std::int32_t group = tk.Head(HeadHexDigit);
   TakeFirst(m.FreshLayerGroup, m.InitLayerGroup, group);
   m.CurLayerGroup = group;
-  m.Wrote(kStateLayerGroup);
+  Wrote(m, kStateLayerGroup);
   if (tk.Count >= 2)
-    m.SetLayerGroupValue(group, tk.Int(1));
+    SetLayerGroupValue(m, group, tk.Int(1));
 }
 
 template <class M> void Ly(M& m, const TTokens& tk) {
   const std::int32_t layer = tk.Head(HeadHexDigit);
   TakeFirst(m.FreshLayer, m.InitLayer, layer);
   m.CurLayer = layer;
-  m.Wrote(kStateLayer);
+  Wrote(m, kStateLayer);
   if (tk.Count >= 2)
-    m.SetLayerValue(tk.Int(1));
+    SetLayerValue(m, tk.Int(1));
 }
 
 template <class M> void Lc(M& m, const TTokens& tk) {
   const std::int32_t color = tk.Head(HeadAfterTwo);
   TakeFirst(m.FreshLineColor, m.InitLineColor, color);
   m.CurLineColor = color;
-  m.Wrote(kStateLineColor);
+  Wrote(m, kStateLineColor);
   if (color == 10 && tk.Count >= 2) {
     m.CurRgbColor = tk.Int(1);
-    m.Wrote(kStateRgbColor);
+    Wrote(m, kStateRgbColor);
   }
 }
 
@@ -83,14 +83,14 @@ template <class M> void Lt(M& m, const TTokens& tk) {
   const std::int32_t type = tk.Head(HeadAfterTwo);
   TakeFirst(m.FreshLineType, m.InitLineType, type);
   m.CurLineType = type;
-  m.Wrote(kStateLineType);
+  Wrote(m, kStateLineType);
 }
 
 template <class M> void Lw(M& m, const TTokens& tk) {
   const std::int32_t width = tk.Head(HeadAfterTwo);
   TakeFirst(m.FreshLineWidth, m.InitLineWidth, width);
   m.CurLineWidth = width;
-  m.Wrote(kStateLineWidth);
+  Wrote(m, kStateLineWidth);
 }
 
 template <class M> void FontName(M& m, const TTokens& tk) {
@@ -98,7 +98,7 @@ template <class M> void FontName(M& m, const TTokens& tk) {
   if (m.InitFontName.empty())
     m.InitFontName = name;
   m.CurFontName = name;
-  m.Wrote(kStateFont);
+  Wrote(m, kStateFont);
 }
 
 template <class M> void Cn(M& m, const TTokens& tk) {
@@ -115,24 +115,24 @@ template <class M> void Cn(M& m, const TTokens& tk) {
   if (m.FreshTextKind) {
     m.InitTextKind = kind;
     if (custom)
-      m.FirstCustomText(width, height, spacing, color);
+      FirstCustomText(m, width, height, spacing, color);
     m.FreshTextKind = false;
   }
   m.CurTextKind = kind;
-  m.Wrote(kStateTextKind);
+  Wrote(m, kStateTextKind);
   if (custom) {
     m.CurTextWidth = width;
     m.CurTextHeight = height;
     m.CurTextSpacing = spacing;
     m.CurTextColor = color;
-    m.Wrote(kStateTextCustom);
+    Wrote(m, kStateTextCustom);
   }
 }
 
 template <class M> void Cc(M& m, const TTokens& tk) {
   const std::int32_t cc = StrToIntSafe(tk[0].substr(2, 1));
   m.CurTextCc = cc >= 0 && cc <= 8 ? cc : 0;
-  m.Wrote(kStateTextCc);
+  Wrote(m, kStateTextCc);
 }
 
 // A z flag adds to those in force, so it leaves them as known as they were.
@@ -142,7 +142,7 @@ template <class M> void Z(M& m, const TTokens& tk) {
 
 template <class M> void Pn(M& m, const TTokens& tk) {
   m.CurPointColor = tk.Head(HeadAfterTwo);
-  m.Wrote(kStatePointColor);
+  Wrote(m, kStatePointColor);
 }
 
 template <class M> void Hhp(M& m, const TTokens& tk) {
@@ -158,33 +158,41 @@ template <class M> void Hhp(M& m, const TTokens& tk) {
     }
   }
   m.CurHhpNo = StrToIntSafe(t.substr(3, end - 3));
-  m.Wrote(kStateHhpNo);
+  Wrote(m, kStateHhpNo);
 }
 
 } // namespace
 
 // clang-format off
-void RuleLgn(const TTokens& tk) { TOnModel m; Lgn(m, tk); }
-void RuleLyn(const TTokens& tk) { TOnModel m; Lyn(m, tk); }
-void RuleLg(const TTokens& tk) { TOnModel m; Lg(m, tk); }
-void RuleLy(const TTokens& tk) { TOnModel m; Ly(m, tk); }
-void RuleLc(const TTokens& tk) { TOnModel m; Lc(m, tk); }
-void RuleLt(const TTokens& tk) { TOnModel m; Lt(m, tk); }
-void RuleLw(const TTokens& tk) { TOnModel m; Lw(m, tk); }
-void RuleFontName(const TTokens& tk) { TOnModel m; FontName(m, tk); }
-void RuleCn(const TTokens& tk) { TOnModel m; Cn(m, tk); }
-void RuleCc(const TTokens& tk) { TOnModel m; Cc(m, tk); }
-void RuleZ(const TTokens& tk) { TOnModel m; Z(m, tk); }
-void RulePn(const TTokens& tk) { TOnModel m; Pn(m, tk); }
-void RuleHhp(const TTokens& tk) { TOnModel m; Hhp(m, tk); }
+void RuleLgn(const TTokens& tk) { Lgn(TUnitModel().Get(), tk); }
+void RuleLyn(const TTokens& tk) { Lyn(TUnitModel().Get(), tk); }
+void RuleLg(const TTokens& tk) { Lg(TUnitModel().Get(), tk); }
+void RuleLy(const TTokens& tk) { Ly(TUnitModel().Get(), tk); }
+void RuleLc(const TTokens& tk) { Lc(TUnitModel().Get(), tk); }
+void RuleLt(const TTokens& tk) { Lt(TUnitModel().Get(), tk); }
+void RuleLw(const TTokens& tk) { Lw(TUnitModel().Get(), tk); }
+void RuleFontName(const TTokens& tk) { FontName(TUnitModel().Get(), tk); }
+void RuleCn(const TTokens& tk) { Cn(TUnitModel().Get(), tk); }
+void RuleCc(const TTokens& tk) { Cc(TUnitModel().Get(), tk); }
+void RuleZ(const TTokens& tk) { Z(TUnitModel().Get(), tk); }
+void RulePn(const TTokens& tk) { Pn(TUnitModel().Get(), tk); }
+void RuleHhp(const TTokens& tk) { Hhp(TUnitModel().Get(), tk); }
 
 std::span<const TRuleAhead> AttrRulesAhead() {
   static constexpr TRuleAhead kRules[] = {
-      {RuleLgn, Lgn<TChunkModel>}, {RuleLyn, Lyn<TChunkModel>}, {RuleLg, Lg<TChunkModel>},
-      {RuleLy, Ly<TChunkModel>},   {RuleLc, Lc<TChunkModel>},   {RuleLt, Lt<TChunkModel>},
-      {RuleLw, Lw<TChunkModel>},   {RuleFontName, FontName<TChunkModel>},
-      {RuleCn, Cn<TChunkModel>},   {RuleCc, Cc<TChunkModel>},   {RuleZ, Z<TChunkModel>},
-      {RulePn, Pn<TChunkModel>},   {RuleHhp, Hhp<TChunkModel>}};
+      {RuleLgn, Lgn<TChunkModel>, Lgn<TModel>},
+      {RuleLyn, Lyn<TChunkModel>, Lyn<TModel>},
+      {RuleLg, Lg<TChunkModel>, Lg<TModel>},
+      {RuleLy, Ly<TChunkModel>, Ly<TModel>},
+      {RuleLc, Lc<TChunkModel>, Lc<TModel>},
+      {RuleLt, Lt<TChunkModel>, Lt<TModel>},
+      {RuleLw, Lw<TChunkModel>, Lw<TModel>},
+      {RuleFontName, FontName<TChunkModel>, FontName<TModel>},
+      {RuleCn, Cn<TChunkModel>, Cn<TModel>},
+      {RuleCc, Cc<TChunkModel>, Cc<TModel>},
+      {RuleZ, Z<TChunkModel>, Z<TModel>},
+      {RulePn, Pn<TChunkModel>, Pn<TModel>},
+      {RuleHhp, Hhp<TChunkModel>, Hhp<TModel>}};
   return kRules;
 }
 // clang-format on

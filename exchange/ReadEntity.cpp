@@ -57,19 +57,19 @@ template <class M> void Pl(M& m, const TTokens&) {
   ++m.PlGroupCount;
   m.InPolyline = true;
   m.InDimension = false;
-  m.Wrote(kStateModes);
+  Wrote(m, kStateModes);
 }
 
 template <class M> void Msg(M& m, const TTokens&) {
   m.InDimension = true;
   m.InPolyline = false;
-  m.Wrote(kStateModes);
+  Wrote(m, kStateModes);
 }
 
 template <class M> void Hash(M& m, const TTokens&) {
   m.InPolyline = false;
   m.InDimension = false;
-  m.Wrote(kStateModes);
+  Wrote(m, kStateModes);
 }
 
 template <class M> void CoordLine(M& m, const TTokens& tk) {
@@ -78,12 +78,12 @@ template <class M> void CoordLine(M& m, const TTokens& tk) {
   const double x2 = tk.Real(2);
   const double y2 = tk.Real(3);
   TJwwEntLine* line = nullptr;
-  if (m.InDimensionNow()) {
-    line = &m.StampPendingLine();
+  if (InDimensionNow(m)) {
+    line = &StampPendingLine(m);
     line->PlGroup = 0;
   } else {
-    line = &m.template Append<kKindLine>();
-    line->PlGroup = m.PlGroupNow();
+    line = &Append<kKindLine>(m);
+    line->PlGroup = PlGroupNow(m);
   }
   line->X1 = x1;
   line->Y1 = y1;
@@ -91,14 +91,14 @@ template <class M> void CoordLine(M& m, const TTokens& tk) {
   line->Y2 = y2;
   // A coordinate line keeps the polyline or dimension it belongs to going.
   m.CurZFlags = 0;
-  m.Wrote(kStateZFlags);
+  Wrote(m, kStateZFlags);
 }
 
 template <class M> void Circle(M& m, const TTokens& tk) {
   const double cx = tk.Real(1);
   const double cy = tk.Real(2);
   const double r = tk.Real(3);
-  TJwwEntCircle& c = m.template Append<kKindCircle>();
+  TJwwEntCircle& c = Append<kKindCircle>(m);
   c.Cx = cx;
   c.Cy = cy;
   c.R = r;
@@ -109,7 +109,7 @@ template <class M> void Arc(M& m, const TTokens& tk) {
   double v[7];
   for (std::int32_t i = 0; i < 7; ++i)
     v[i] = tk.Real(i + 1);
-  TJwwEntArc& a = m.template Append<kKindArc>();
+  TJwwEntArc& a = Append<kKindArc>(m);
   a.Cx = v[0];
   a.Cy = v[1];
   a.R = v[2];
@@ -123,14 +123,14 @@ template <class M> void Arc(M& m, const TTokens& tk) {
 template <class M> void Text(M& m, const TTokens& tk) {
   const TTextPlace at = ReadTextPlace(tk);
   const std::int32_t type = tk.Head(HeadTextType);
-  if (type == kDimTextType && m.InDimensionNow()) {
-    TJwwEntDim& d = m.template Append<kKindDim>();
-    m.TakePendingLine(d.DimLine);
+  if (type == kDimTextType && InDimensionNow(m)) {
+    TJwwEntDim& d = Append<kKindDim>(m);
+    TakePendingLine(m, d.DimLine);
     d.DimLine.PlGroup = 0;
-    m.Stamp(d.DimText);
+    StampAttr(m, d.DimText);
     FillText(m, d.DimText, type, at, tk);
   } else {
-    FillText(m, m.template Append<kKindText>(), type, at, tk);
+    FillText(m, Append<kKindText>(m), type, at, tk);
   }
   EndEntity(m);
 }
@@ -138,7 +138,7 @@ template <class M> void Text(M& m, const TTokens& tk) {
 template <class M> void Point(M& m, const TTokens& tk) {
   const double x = tk.Real(1);
   const double y = tk.Real(2);
-  TJwwEntPoint& p = m.template Append<kKindPoint>();
+  TJwwEntPoint& p = Append<kKindPoint>(m);
   p.Color = m.CurPointColor;
   p.X = x;
   p.Y = y;
@@ -151,7 +151,7 @@ template <class M> void Marker(M& m, const TTokens& tk) {
   const double scale = tk.Real(3);
   const double angle = tk.Real(4);
   const std::int32_t kind = tk.Int(5);
-  TJwwEntMarker& p = m.template Append<kKindMarker>();
+  TJwwEntMarker& p = Append<kKindMarker>(m);
   p.Color = m.CurPointColor;
   p.X = x;
   p.Y = y;
@@ -164,7 +164,7 @@ template <class M> void Marker(M& m, const TTokens& tk) {
 template <class M> void Block(M& m, const TTokens& tk) {
   const double x = tk.Real(1);
   const double y = tk.Real(2);
-  TJwwEntBlk& b = m.template Append<kKindBlk>();
+  TJwwEntBlk& b = Append<kKindBlk>(m);
   b.X = x;
   b.Y = y;
   b.BlockName = tk[3];
@@ -180,24 +180,29 @@ std::int32_t HeadTextType(std::string_view t0) {
 }
 
 // clang-format off
-void RulePl(const TTokens& tk) { TOnModel m; Pl(m, tk); }
-void RuleMsg(const TTokens& tk) { TOnModel m; Msg(m, tk); }
-void RuleHash(const TTokens& tk) { TOnModel m; Hash(m, tk); }
-void RuleCoordLine(const TTokens& tk) { TOnModel m; CoordLine(m, tk); }
-void RuleCircle(const TTokens& tk) { TOnModel m; Circle(m, tk); }
-void RuleArc(const TTokens& tk) { TOnModel m; Arc(m, tk); }
-void RuleText(const TTokens& tk) { TOnModel m; Text(m, tk); }
-void RulePoint(const TTokens& tk) { TOnModel m; Point(m, tk); }
-void RuleMarker(const TTokens& tk) { TOnModel m; Marker(m, tk); }
-void RuleBlock(const TTokens& tk) { TOnModel m; Block(m, tk); }
+void RulePl(const TTokens& tk) { Pl(TUnitModel().Get(), tk); }
+void RuleMsg(const TTokens& tk) { Msg(TUnitModel().Get(), tk); }
+void RuleHash(const TTokens& tk) { Hash(TUnitModel().Get(), tk); }
+void RuleCoordLine(const TTokens& tk) { CoordLine(TUnitModel().Get(), tk); }
+void RuleCircle(const TTokens& tk) { Circle(TUnitModel().Get(), tk); }
+void RuleArc(const TTokens& tk) { Arc(TUnitModel().Get(), tk); }
+void RuleText(const TTokens& tk) { Text(TUnitModel().Get(), tk); }
+void RulePoint(const TTokens& tk) { Point(TUnitModel().Get(), tk); }
+void RuleMarker(const TTokens& tk) { Marker(TUnitModel().Get(), tk); }
+void RuleBlock(const TTokens& tk) { Block(TUnitModel().Get(), tk); }
 
 std::span<const TRuleAhead> EntityRulesAhead() {
   static constexpr TRuleAhead kRules[] = {
-      {RulePl, Pl<TChunkModel>},         {RuleMsg, Msg<TChunkModel>},
-      {RuleHash, Hash<TChunkModel>},     {RuleCoordLine, CoordLine<TChunkModel>},
-      {RuleCircle, Circle<TChunkModel>}, {RuleArc, Arc<TChunkModel>},
-      {RuleText, Text<TChunkModel>},     {RulePoint, Point<TChunkModel>},
-      {RuleMarker, Marker<TChunkModel>}, {RuleBlock, Block<TChunkModel>}};
+      {RulePl, Pl<TChunkModel>, Pl<TModel>},
+      {RuleMsg, Msg<TChunkModel>, Msg<TModel>},
+      {RuleHash, Hash<TChunkModel>, Hash<TModel>},
+      {RuleCoordLine, CoordLine<TChunkModel>, CoordLine<TModel>},
+      {RuleCircle, Circle<TChunkModel>, Circle<TModel>},
+      {RuleArc, Arc<TChunkModel>, Arc<TModel>},
+      {RuleText, Text<TChunkModel>, Text<TModel>},
+      {RulePoint, Point<TChunkModel>, Point<TModel>},
+      {RuleMarker, Marker<TChunkModel>, Marker<TModel>},
+      {RuleBlock, Block<TChunkModel>, Block<TModel>}};
   return kRules;
 }
 // clang-format on

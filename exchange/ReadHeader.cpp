@@ -1,6 +1,7 @@
 // Rules of the header commands: file parameter, scales, paper, text presets, numbered points.
 #include "Model.h"
 #include "MyFunc.h"
+#include "ReadTarget.h"
 #include "ReaderDetail.h"
 
 #include <algorithm>
@@ -21,58 +22,56 @@ template <std::size_t N> void ReadReals(const TTokens& tk, std::int32_t first, d
 }
 
 // One field of presets 1..10 from tokens 1..10.
-void ReadPresetReals(const TTokens& tk, double TJwwTextPreset::*field) {
+void ReadPresetReals(TModel& m, const TTokens& tk, double TJwwTextPreset::*field) {
   double v[10];
   ReadReals(tk, 1, v);
   for (std::int32_t k = 1; k <= 10; ++k)
-    TextPresets[k].*field = v[k - 1];
+    m.TextPresets[k].*field = v[k - 1];
 }
 
-} // namespace
-
-void RuleFileParam(const TTokens& tk) {
-  FileParam = tk[0].substr(5);
+void File(TModel& m, const TTokens& tk) {
+  m.FileParam = tk[0].substr(5);
 }
 
-void RuleHk(const TTokens& tk) {
-  HkValue = StrToFloatSafe(tk[1]);
+void Hk(TModel& m, const TTokens& tk) {
+  m.HkValue = StrToFloatSafe(tk[1]);
 }
 
-void RuleHs(const TTokens& tk) {
-  ReadReals(tk, 1, LayerGroupScales);
+void Hs(TModel& m, const TTokens& tk) {
+  ReadReals(tk, 1, m.LayerGroupScales);
 }
 
-void RuleHzs(const TTokens& tk) {
+void Hzs(TModel& m, const TTokens& tk) {
   const double width = StrToFloatSafe(tk[1]);
   const double height = StrToFloatSafe(tk[2]);
-  PaperWidth = width;
-  PaperHeight = height;
+  m.PaperWidth = width;
+  m.PaperHeight = height;
 }
 
-void RuleHcw(const TTokens& tk) {
-  ReadPresetReals(tk, &TJwwTextPreset::Width);
+void Hcw(TModel& m, const TTokens& tk) {
+  ReadPresetReals(m, tk, &TJwwTextPreset::Width);
 }
-void RuleHch(const TTokens& tk) {
-  ReadPresetReals(tk, &TJwwTextPreset::Height);
+void Hch(TModel& m, const TTokens& tk) {
+  ReadPresetReals(m, tk, &TJwwTextPreset::Height);
 }
-void RuleHcd(const TTokens& tk) {
-  ReadPresetReals(tk, &TJwwTextPreset::Spacing);
+void Hcd(TModel& m, const TTokens& tk) {
+  ReadPresetReals(m, tk, &TJwwTextPreset::Spacing);
 }
 
-void RuleHcc(const TTokens& tk) {
+void Hcc(TModel& m, const TTokens& tk) {
   for (std::int32_t k = 1; k <= 10; ++k)
-    TextPresets[k].Color = StrToIntSafe(tk[k]);
+    m.TextPresets[k].Color = StrToIntSafe(tk[k]);
 }
 
-void RuleBz(const TTokens&) {
-  BzFlag = true;
+void Bz(TModel& m, const TTokens&) {
+  m.BzFlag = true;
 }
 
-void RuleHn(const TTokens& tk) {
-  ReadReals(tk, 1, HnValues);
+void Hn(TModel& m, const TTokens& tk) {
+  ReadReals(tk, 1, m.HnValues);
 }
 
-void RuleHp(const TTokens& tk) {
+void Hp(TModel& m, const TTokens& tk) {
   const std::string_view t = tk[0];
   std::string_view number = t.substr(2);
   std::int32_t kind = 0;
@@ -90,12 +89,37 @@ void RuleHp(const TTokens& tk) {
     return;
   const double x = StrToFloatSafe(tk[1]);
   const double y = StrToFloatSafe(tk[2]);
-  TJwwHp& hp = HpPoints[static_cast<std::size_t>(n)];
+  TJwwHp& hp = m.HpPoints[static_cast<std::size_t>(n)];
   hp.Used = 1;
   hp.X = x;
   hp.Y = y;
   hp.HpKind = kind;
-  ++HpCount;
+  ++m.HpCount;
 }
+
+} // namespace
+
+// clang-format off
+void RuleFileParam(const TTokens& tk) { File(TUnitModel().Get(), tk); }
+void RuleHk(const TTokens& tk) { Hk(TUnitModel().Get(), tk); }
+void RuleHs(const TTokens& tk) { Hs(TUnitModel().Get(), tk); }
+void RuleHzs(const TTokens& tk) { Hzs(TUnitModel().Get(), tk); }
+void RuleHcw(const TTokens& tk) { Hcw(TUnitModel().Get(), tk); }
+void RuleHch(const TTokens& tk) { Hch(TUnitModel().Get(), tk); }
+void RuleHcd(const TTokens& tk) { Hcd(TUnitModel().Get(), tk); }
+void RuleHcc(const TTokens& tk) { Hcc(TUnitModel().Get(), tk); }
+void RuleBz(const TTokens& tk) { Bz(TUnitModel().Get(), tk); }
+void RuleHn(const TTokens& tk) { Hn(TUnitModel().Get(), tk); }
+void RuleHp(const TTokens& tk) { Hp(TUnitModel().Get(), tk); }
+
+std::span<const TRuleAhead> HeaderRules() {
+  static constexpr TRuleAhead kRules[] = {
+      {RuleFileParam, nullptr, File}, {RuleHk, nullptr, Hk},   {RuleHs, nullptr, Hs},
+      {RuleHzs, nullptr, Hzs},             {RuleHcw, nullptr, Hcw}, {RuleHch, nullptr, Hch},
+      {RuleHcd, nullptr, Hcd},             {RuleHcc, nullptr, Hcc}, {RuleBz, nullptr, Bz},
+      {RuleHn, nullptr, Hn},               {RuleHp, nullptr, Hp}};
+  return kRules;
+}
+// clang-format on
 
 } // namespace JwwGaibu

@@ -31,9 +31,8 @@ void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, do
   const std::int64_t most = count + static_cast<std::int64_t>(rest) / densest + 1;
   const auto whole = static_cast<std::int64_t>(static_cast<double>(need) * scale);
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
-  const std::int64_t blocks = (std::max(need, std::min(whole, most)) + 999) / 1000 + 1;
   try {
-    array.reserve(static_cast<std::size_t>(blocks * 1000));
+    array.reserve(BlockLength(std::max(need, std::min(whole, most))) + kBlockSlots);
   } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
   } catch (const std::length_error&) {
   }
@@ -47,28 +46,28 @@ double RestScale(std::uint64_t through, std::uint64_t total) {
 
 } // namespace
 
-void ReserveAhead(const std::array<std::int64_t, 16>& add, std::uint64_t from,
+void ReserveAhead(TModel& m, const std::array<std::int64_t, 16>& add, std::uint64_t from,
                   std::uint64_t through, std::uint64_t total) {
   const double scale = RestScale(through, total);
   const std::uint64_t rest = total > from ? total - from : 0;
-  ReserveFor(EntList, EntCount, EntCount + add[0], scale, rest, kDensestBytes[0]);
-  ForEachKind([&](auto kind, auto& array, std::int32_t count) {
+  ReserveFor(m.EntList, m.EntCount, m.EntCount + add[0], scale, rest, kDensestBytes[0]);
+  ForEachKind(m, [&](auto kind, auto& array, std::int32_t count) {
     ReserveFor(array, count, count + add[static_cast<std::size_t>(kind())], scale, rest,
                kDensestBytes[static_cast<std::size_t>(kind())]);
   });
 }
 
-void ReserveForRest(std::uint64_t through, std::uint64_t total, std::uint64_t next) {
+void ReserveForRest(TModel& m, std::uint64_t through, std::uint64_t total, std::uint64_t next) {
   const double share = static_cast<double>(next) / static_cast<double>(through);
   std::array<std::int64_t, 16> add{};
   const auto more = [share](std::int32_t count) -> std::int64_t {
     return count > 0 ? static_cast<std::int64_t>(static_cast<double>(count) * share) + 1 : 0;
   };
-  add[0] = more(EntCount);
-  ForEachKind([&](auto kind, auto&, std::int32_t count) {
+  add[0] = more(m.EntCount);
+  ForEachKind(m, [&](auto kind, auto&, std::int32_t count) {
     add[static_cast<std::size_t>(kind())] = more(count);
   });
-  ReserveAhead(add, through, through, total);
+  ReserveAhead(m, add, through, through, total);
 }
 
 namespace {
@@ -99,10 +98,10 @@ void PrefaultAhead(std::vector<std::pair<void*, std::size_t>>& requests, std::ve
 
 } // namespace
 
-void TPrefaults::Plan(std::vector<std::pair<void*, std::size_t>>& requests,
+void TPrefaults::Plan(TModel& m, std::vector<std::pair<void*, std::size_t>>& requests,
                       const std::array<std::int64_t, 16>& add) {
-  PrefaultAhead(requests, EntList, EntCount, add[0], Marks_[0]);
-  ForEachKind([&](auto kind, auto& array, std::int32_t n) {
+  PrefaultAhead(requests, m.EntList, m.EntCount, add[0], Marks_[0]);
+  ForEachKind(m, [&](auto kind, auto& array, std::int32_t n) {
     PrefaultAhead(requests, array, n, add[kind()], Marks_[kind()]);
   });
 }

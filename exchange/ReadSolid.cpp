@@ -26,7 +26,7 @@ bool Same(const TPt& a, const TPt& b) {
 }
 
 template <class M> void AddSolid2(M& m, const TPt& p1, const TPt& p2) {
-  TJwwEntSolid2& s = m.template Append<kKindSolid2>();
+  TJwwEntSolid2& s = Append<kKindSolid2>(m);
   s.RgbColor = m.CurRgbColor;
   s.X1 = p1.X;
   s.Y1 = p1.Y;
@@ -36,7 +36,7 @@ template <class M> void AddSolid2(M& m, const TPt& p1, const TPt& p2) {
 }
 
 template <class M> void AddSolid3(M& m, const TPt& p1, const TPt& p2, const TPt& p3) {
-  TJwwEntSolid3& s = m.template Append<kKindSolid3>();
+  TJwwEntSolid3& s = Append<kKindSolid3>(m);
   s.RgbColor = m.CurRgbColor;
   s.X1 = p1.X;
   s.Y1 = p1.Y;
@@ -49,7 +49,7 @@ template <class M> void AddSolid3(M& m, const TPt& p1, const TPt& p2, const TPt&
 
 template <class M>
 void AddSolid4(M& m, const TPt& p1, const TPt& p2, const TPt& p3, const TPt& p4) {
-  TJwwEntSolid4& s = m.template Append<kKindSolid4>();
+  TJwwEntSolid4& s = Append<kKindSolid4>(m);
   s.RgbColor = m.CurRgbColor;
   s.X1 = p1.X;
   s.Y1 = p1.Y;
@@ -67,7 +67,7 @@ template <std::int32_t Kind, class M> void AddScSe(M& m, const TTokens& tk) {
   double v[7];
   for (std::int32_t i = 0; i < 7; ++i)
     v[i] = tk.Real(i + 1);
-  TJwwEntSc& s = m.template Append<Kind>();
+  TJwwEntSc& s = Append<Kind>(m);
   s.RgbColor = m.CurRgbColor;
   s.V1 = v[0];
   s.V2 = v[1];
@@ -85,7 +85,7 @@ template <std::int32_t Kind, class M> void AddSoSg(M& m, const TTokens& tk) {
   double v[8];
   for (std::int32_t i = 0; i < 8; ++i)
     v[i] = tk.Real(i + 1);
-  TJwwEntSo& s = m.template Append<Kind>();
+  TJwwEntSo& s = Append<Kind>(m);
   s.RgbColor = m.CurRgbColor;
   s.V1 = v[0];
   s.V2 = v[1];
@@ -147,20 +147,23 @@ template <class M> void Sg(M& m, const TTokens& tk) {
 } // namespace
 
 // clang-format off
-void RuleSolid2(const TTokens& tk) { TOnModel m; Solid2(m, tk); }
-void RuleSolid3(const TTokens& tk) { TOnModel m; Solid3(m, tk); }
-void RuleSolid4(const TTokens& tk) { TOnModel m; Solid4(m, tk); }
-void RuleSc(const TTokens& tk) { TOnModel m; Sc(m, tk); }
-void RuleSe(const TTokens& tk) { TOnModel m; Se(m, tk); }
-void RuleSo(const TTokens& tk) { TOnModel m; So(m, tk); }
-void RuleSg(const TTokens& tk) { TOnModel m; Sg(m, tk); }
+void RuleSolid2(const TTokens& tk) { Solid2(TUnitModel().Get(), tk); }
+void RuleSolid3(const TTokens& tk) { Solid3(TUnitModel().Get(), tk); }
+void RuleSolid4(const TTokens& tk) { Solid4(TUnitModel().Get(), tk); }
+void RuleSc(const TTokens& tk) { Sc(TUnitModel().Get(), tk); }
+void RuleSe(const TTokens& tk) { Se(TUnitModel().Get(), tk); }
+void RuleSo(const TTokens& tk) { So(TUnitModel().Get(), tk); }
+void RuleSg(const TTokens& tk) { Sg(TUnitModel().Get(), tk); }
 
 std::span<const TRuleAhead> SolidRulesAhead() {
   static constexpr TRuleAhead kRules[] = {
-      {RuleSolid2, Solid2<TChunkModel>}, {RuleSolid3, Solid3<TChunkModel>},
-      {RuleSolid4, Solid4<TChunkModel>}, {RuleSc, Sc<TChunkModel>},
-      {RuleSe, Se<TChunkModel>},         {RuleSo, So<TChunkModel>},
-      {RuleSg, Sg<TChunkModel>}};
+      {RuleSolid2, Solid2<TChunkModel>, Solid2<TModel>},
+      {RuleSolid3, Solid3<TChunkModel>, Solid3<TModel>},
+      {RuleSolid4, Solid4<TChunkModel>, Solid4<TModel>},
+      {RuleSc, Sc<TChunkModel>, Sc<TModel>},
+      {RuleSe, Se<TChunkModel>, Se<TModel>},
+      {RuleSo, So<TChunkModel>, So<TModel>},
+      {RuleSg, Sg<TChunkModel>, Sg<TModel>}};
   return kRules;
 }
 // clang-format on

@@ -336,13 +336,19 @@ char* RoomFor(std::string_view line, std::string& scratch) {
 
 // The rules that can run before their turn, by row; filled at start-up, since not every build
 // compares the addresses of functions as constants.
-const std::array<TAheadRule, kRowCount + 1> kAheadRules = [] {
-  std::array<TAheadRule, kRowCount + 1> t{};
-  for (const auto& list : {AttrRulesAhead(), EntityRulesAhead(), SolidRulesAhead()})
+struct TRowRules {
+  std::array<TAheadRule, kRowCount + 1> Ahead{};
+  std::array<TModelRule, kRowCount + 1> OnModel{};
+};
+const TRowRules kRowRules = [] {
+  TRowRules t;
+  for (const auto& list : {HeaderRules(), AttrRulesAhead(), EntityRulesAhead(), SolidRulesAhead()})
     for (const TRuleAhead& rule : list)
       for (std::size_t r = 0; r < kRowCount; ++r)
-        if (kRows[r].Rule == rule.Rule)
-          t[r + 1] = rule.Ahead;
+        if (kRows[r].Rule == rule.Rule) {
+          t.Ahead[r + 1] = rule.Ahead;
+          t.OnModel[r + 1] = rule.OnModel;
+        }
   return t;
 }();
 
@@ -356,12 +362,16 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
 
 TAheadRule AheadRule(std::int32_t row) {
   return row >= 1 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kAheadRules[static_cast<std::size_t>(row)]
+             ? kRowRules.Ahead[static_cast<std::size_t>(row)]
              : nullptr;
 }
 
 void ApplyRow(std::int32_t row, const TTokens& tk) {
-  kRows[static_cast<std::size_t>(row - 1)].Rule(tk);
+  ApplyRow(TUnitModel().Get(), row, tk);
+}
+
+void ApplyRow(TModel& m, std::int32_t row, const TTokens& tk) {
+  kRowRules.OnModel[static_cast<std::size_t>(row)](m, tk);
 }
 
 std::size_t FindSjis(std::string_view hay, std::string_view needle, std::size_t from) {
@@ -403,12 +413,17 @@ std::int32_t DispatchRow(const TTokens& tk) {
   return kIgnoredRow;
 }
 
-void ParseLine(std::string_view line) {
-  TTokens& tk = LineScratch.Tokens;
-  TokenizeInto(line, RoomFor(line, LineScratch.Bytes), tk);
+void ParseLine(TModel& m, std::string_view line) {
+  TLineScratch& scratch = LineScratch;
+  TTokens& tk = scratch.Tokens;
+  TokenizeInto(line, RoomFor(line, scratch.Bytes), tk);
   const std::int32_t row = DispatchRow(tk);
   if (row >= 1 && row < kIgnoredRow)
-    ApplyRow(row, tk);
+    ApplyRow(m, row, tk);
+}
+
+void ParseLine(std::string_view line) {
+  ParseLine(TUnitModel().Get(), line);
 }
 
 } // namespace JwwGaibu

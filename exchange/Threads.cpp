@@ -91,7 +91,10 @@ namespace {
 // work for one helper wakes exactly one.
 class TIdleHelpers {
 public:
-  explicit TIdleHelpers(std::int32_t helpers) : Slots_(static_cast<std::size_t>(helpers)) {}
+  // The room for every helper parked at once is taken here: a helper that parks allocates nothing.
+  explicit TIdleHelpers(std::int32_t helpers) : Slots_(static_cast<std::size_t>(helpers)) {
+    Idle_.reserve(Slots_.size());
+  }
   // Parks helper me until it is woken; the lock is held on entry and on return.
   void Park(std::unique_lock<std::mutex>& held, std::int32_t me) {
     TSlot& slot = Slots_[static_cast<std::size_t>(me)];

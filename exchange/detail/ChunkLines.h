@@ -48,9 +48,34 @@ struct TChunkRead {
   int Error = 0;
 };
 
+// Where the lines of a read come from: a file read at any offset, or bytes in memory, read the
+// same way.
+class TLineSource {
+public:
+  explicit TLineSource(const ReadMemory::TReadFile& file) : File_(&file), Size_(file.Size()) {}
+  explicit TLineSource(std::string_view bytes) : Bytes_(bytes), Size_(bytes.size()) {}
+  // The size at the start: the read never reads beyond it.
+  std::uint64_t Size() const { return Size_; }
+  // As TReadFile::ReadAt.
+  std::ptrdiff_t ReadAt(char* buf, std::size_t n, std::uint64_t offset, int& error) const {
+    if (File_ != nullptr)
+      return File_->ReadAt(buf, n, offset, error);
+    if (offset >= Size_)
+      return 0;
+    const auto got = static_cast<std::size_t>(std::min<std::uint64_t>(n, Size_ - offset));
+    std::memcpy(buf, Bytes_.data() + offset, got);
+    return static_cast<std::ptrdiff_t>(got);
+  }
+
+private:
+  const ReadMemory::TReadFile* File_ = nullptr;
+  std::string_view Bytes_;
+  std::uint64_t Size_ = 0;
+};
+
 // Reads into buf the lines that start in bytes [from, to) of the file, to < its size.
-void ReadChunk(const ReadMemory::TReadFile& file, std::uint64_t from, std::uint64_t to,
-               TBuffer& buf, TChunkRead& r);
+void ReadChunk(const TLineSource& file, std::uint64_t from, std::uint64_t to, TBuffer& buf,
+               TChunkRead& r);
 
 // Calls f(line, at) for every line of bytes, as the file holds it without its LF and at its
 // offset in them, up to a line that starts with 0x1A, which marks the end of the file; returns
@@ -83,6 +108,6 @@ std::string_view LineText(std::string_view raw, char*& room);
 void StopAt(TReadOutcome& outcome, std::int64_t lines, std::uint64_t offset, int error);
 
 // After the last chunk: a file that grew while it was read did not end where the read did.
-void CheckEnd(const ReadMemory::TReadFile& file, TReadOutcome& outcome, std::int64_t lines);
+void CheckEnd(const TLineSource& file, TReadOutcome& outcome, std::int64_t lines);
 
 } // namespace JwwGaibu

@@ -5,6 +5,7 @@
 // left and moves into the model, in file order.
 #pragma once
 
+#include "ChunkLines.h"
 #include "ExchangeFile.h"
 #include "ReadMemory.h"
 
@@ -14,16 +15,20 @@
 
 namespace JwwGaibu {
 
-// Hands every line of the file, in file order, to sink on the calling thread; with reserve the
-// model's arrays get room ahead for the rest of the file. Fills outcome: Complete at the file's
-// end or at a 0x1A line; Incomplete with the kind, line and offset where a read failed or the
-// file changed size. What sink throws is thrown on, outcome's Line and ByteOffset at its line.
-void ReadInTurn(const ReadMemory::TReadFile& file, void (*sink)(std::string_view line),
-                bool reserve, std::size_t chunkBytes, TReadOutcome& outcome);
+struct TModel;
 
-// The model from the file on threads threads, exactly as ReadInTurn with ParseLine leaves it,
+// Hands every line of the file, in file order, to sink on the calling thread. Fills outcome:
+// Complete at the file's end or at a 0x1A line; Incomplete with the kind, line and offset where a
+// read failed or the file changed size. What sink throws is thrown on, outcome's Line and
+// ByteOffset at its line.
+void ReadInTurn(const TLineSource& file, void (*sink)(std::string_view line),
+                std::size_t chunkBytes, TReadOutcome& outcome);
+// The same with every line going to ParseLine on m, whose arrays get room ahead for the rest.
+void ReadInTurn(TModel& m, const TLineSource& file, std::size_t chunkBytes, TReadOutcome& outcome);
+
+// The model m from the file on threads threads, exactly as ReadInTurn with ParseLine leaves it,
 // with the same outcome and the same exception; the first failure in file order wins.
-void ReadChunked(const ReadMemory::TReadFile& file, std::int32_t threads, std::size_t chunkBytes,
+void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::size_t chunkBytes,
                  TReadOutcome& outcome);
 
 // The threads a read of a file of this many bytes is worth: the thread count when it is fixed,

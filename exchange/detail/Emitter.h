@@ -5,6 +5,7 @@
 #include "FileText.h"
 #include "Model.h"
 #include "OutputBuffer.h"
+#include "Writer.h"
 
 #include <bit>
 #include <cstdint>
@@ -16,15 +17,10 @@ namespace JwwGaibu {
 
 class TStatusControl;
 
-// The writer's state; a value made with no arguments is the state after ResetOutputState.
-struct TEmitter {
-  std::int32_t LayerGroup = 0, Layer = 0, LineColor = 1, LineType = 1, LineWidth = 0, TextKind = 1,
-               TextColor = 1, TextCc = 0, PointColor = 1, RgbColor = 0;
-  double TextWidth = 2.0, TextHeight = 2.0, TextSpacing = 0.0;
-  std::string FontName = std::string(kDefaultFontName);
-  bool FreshLayerGroup = true, FreshLayer = true, FreshLineColor = true, FreshLineType = true,
-       FreshLineWidth = true, FreshTextKind = true, FreshTextCc = true, FreshFontName = true,
-       FreshPointColor = true, FreshRgbColor = true;
+// The writer's state: the model's state in its writing role, with the records it writes and where
+// the lines go. A value made with no arguments is the state after ResetOutputState.
+struct TEmitter : TState {
+  TEmitter() { FreshTextCc = FreshFontName = FreshPointColor = FreshRgbColor = true; }
   // Whether both write the next entity alike: every field of the state, reals to the bit.
   bool SameStateAs(const TEmitter& o) const;
   // The same for the fields of the given bits (TouchBits) only.
@@ -35,6 +31,9 @@ struct TEmitter {
   // The fields the attribute emitters have looked at or set, as TouchBits: whatever was written
   // since it was cleared depends on the state in these fields alone.
   std::uint32_t Touched = 0;
+
+  // The model whose records the per-kind writers write.
+  const TModel* Model = nullptr;
 
   // Where the lines go: a buffer of lines or text in the file's form; neither while only the
   // state is followed.
@@ -50,33 +49,37 @@ struct TEmitter {
   }
 };
 
-// Every field of the writer's state with the model variable that keeps it between calls of the
-// public interface: f(member of TEmitter, variable). The one list of the state's fields.
+// Every field of the state that the writer follows: f(member of TState). The one list of them.
 template <class F> constexpr void ForEachStateField(F&& f) {
-  f(&TEmitter::LayerGroup, CurLayerGroup);
-  f(&TEmitter::Layer, CurLayer);
-  f(&TEmitter::LineColor, CurLineColor);
-  f(&TEmitter::LineType, CurLineType);
-  f(&TEmitter::LineWidth, CurLineWidth);
-  f(&TEmitter::TextKind, CurTextKind);
-  f(&TEmitter::TextColor, CurTextColor);
-  f(&TEmitter::TextCc, CurTextCc);
-  f(&TEmitter::PointColor, CurPointColor);
-  f(&TEmitter::RgbColor, CurRgbColor);
-  f(&TEmitter::TextWidth, CurTextWidth);
-  f(&TEmitter::TextHeight, CurTextHeight);
-  f(&TEmitter::TextSpacing, CurTextSpacing);
-  f(&TEmitter::FontName, CurFontName);
-  f(&TEmitter::FreshLayerGroup, FreshLayerGroup);
-  f(&TEmitter::FreshLayer, FreshLayer);
-  f(&TEmitter::FreshLineColor, FreshLineColor);
-  f(&TEmitter::FreshLineType, FreshLineType);
-  f(&TEmitter::FreshLineWidth, FreshLineWidth);
-  f(&TEmitter::FreshTextKind, FreshTextKind);
-  f(&TEmitter::FreshTextCc, FreshTextCc);
-  f(&TEmitter::FreshFontName, FreshFontName);
-  f(&TEmitter::FreshPointColor, FreshPointColor);
-  f(&TEmitter::FreshRgbColor, FreshRgbColor);
+  f(&TState::CurLayerGroup);
+  f(&TState::CurLayer);
+  f(&TState::CurLineColor);
+  f(&TState::CurLineType);
+  f(&TState::CurLineWidth);
+  f(&TState::CurTextKind);
+  f(&TState::CurTextColor);
+  f(&TState::CurTextCc);
+  f(&TState::CurPointColor);
+  f(&TState::CurRgbColor);
+  f(&TState::CurTextWidth);
+  f(&TState::CurTextHeight);
+  f(&TState::CurTextSpacing);
+  f(&TState::CurFontName);
+  f(&TState::FreshLayerGroup);
+  f(&TState::FreshLayer);
+  f(&TState::FreshLineColor);
+  f(&TState::FreshLineType);
+  f(&TState::FreshLineWidth);
+  f(&TState::FreshTextKind);
+  f(&TState::FreshTextCc);
+  f(&TState::FreshFontName);
+  f(&TState::FreshPointColor);
+  f(&TState::FreshRgbColor);
+}
+
+// The fields the writer follows, taken from from.
+inline void TakeWriterState(TState& to, const TState& from) {
+  ForEachStateField([&](auto field) { to.*field = from.*field; });
 }
 
 // Whether two members of TEmitter are the same one.
@@ -91,7 +94,7 @@ template <class A, class B> constexpr bool SameMember(A a, B b) {
 template <auto... Fields>
 inline constexpr std::uint32_t TouchBits = [] {
   std::uint32_t bits = 0, bit = 1;
-  ForEachStateField([&](auto field, const auto&) {
+  ForEachStateField([&](auto field) {
     if ((SameMember(field, Fields) || ...))
       bits |= bit;
     bit <<= 1;
@@ -102,7 +105,7 @@ inline constexpr std::uint32_t TouchBits = [] {
 inline bool TEmitter::SameWhere(const TEmitter& o, std::uint32_t fields) const {
   bool same = true;
   std::uint32_t bit = 1;
-  ForEachStateField([&](auto field, const auto&) {
+  ForEachStateField([&](auto field) {
     const auto& a = this->*field;
     const auto& b = o.*field;
     if (fields & bit) {
@@ -122,27 +125,30 @@ inline bool TEmitter::SameStateAs(const TEmitter& o) const {
 
 inline void TEmitter::TakeFrom(const TEmitter& o, std::uint32_t fields) {
   std::uint32_t bit = 1;
-  ForEachStateField([&](auto field, const auto&) {
+  ForEachStateField([&](auto field) {
     if (fields & bit)
       this->*field = o.*field;
     bit <<= 1;
   });
 }
 
-// The model's current attributes and fresh flags, writing into the output buffer.
+// The model's state, writing the model's records into its output buffer.
+TEmitter ModelEmitter(TModel& m);
 TEmitter ModelEmitter();
 
-// Puts the state back into the model's variables and publishes the output buffer's count.
+// Puts the state back into the model and publishes the output buffer's count.
+void KeepEmitter(TModel& m, const TEmitter& e);
 void KeepEmitter(const TEmitter& e);
 
 // The model's state for one emitter call of the public interface, put back when it ends.
 class TModelEmitter {
 public:
-  TModelEmitter() : E(ModelEmitter()) {}
-  ~TModelEmitter() { KeepEmitter(E); }
+  explicit TModelEmitter(TModel& m = TUnitModel().Get()) : M(m), E(ModelEmitter(m)) {}
+  ~TModelEmitter() { KeepEmitter(M, E); }
   TModelEmitter(const TModelEmitter&) = delete;
   TModelEmitter& operator=(const TModelEmitter&) = delete;
   TEmitter& Get() { return E; }
+  TModel& M;
   TEmitter E;
 };
 
@@ -150,11 +156,12 @@ public:
 // under which a short pass runs on one thread.
 void SetPassPieceEntries(std::int32_t entries);
 
-// WriteAll with its lines going to sink as they are complete, the lines of the output buffer
+// WriteAll on m.
+void WriteAll(TModel& m, const TOverrides& overrides, TStatusControl* statusControl);
+
+// WriteAll on m with its lines going to sink as they are complete, the lines of the output buffer
 // first; the buffer is empty afterwards. After Escape the sink is restarted.
-void WriteAllInto(TTextSink& sink, std::int32_t newLayerGroup, std::int32_t newLayer,
-                  std::int32_t newColor, std::int32_t newLineType, std::int32_t newLineWidth,
-                  std::int32_t newTextColor, std::int32_t newTextCc, std::int32_t newRgbColor,
+void WriteAllInto(TModel& m, TTextSink& sink, const TOverrides& overrides,
                   TStatusControl* statusControl);
 
 void PutLayerGroup(TEmitter& e, std::int32_t value);

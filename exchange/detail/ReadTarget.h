@@ -45,85 +45,12 @@ template <std::int32_t... K> struct TKindArrays<std::integer_sequence<std::int32
   using Type = std::tuple<std::vector<TRecordOf<K + 1>>...>;
 };
 
-// The model itself.
-struct TOnModel {
-  static constexpr std::int32_t& CurHhpNo = JwwGaibu::CurHhpNo;
-  static constexpr std::int32_t& CurLayerGroup = JwwGaibu::CurLayerGroup;
-  static constexpr std::int32_t& CurLayer = JwwGaibu::CurLayer;
-  static constexpr std::int32_t& CurLineColor = JwwGaibu::CurLineColor;
-  static constexpr std::int32_t& CurLineType = JwwGaibu::CurLineType;
-  static constexpr std::int32_t& CurLineWidth = JwwGaibu::CurLineWidth;
-  static constexpr std::int32_t& CurZFlags = JwwGaibu::CurZFlags;
-  static constexpr std::int32_t& CurPointColor = JwwGaibu::CurPointColor;
-  static constexpr std::int32_t& CurRgbColor = JwwGaibu::CurRgbColor;
-  static constexpr std::int32_t& CurTextKind = JwwGaibu::CurTextKind;
-  static constexpr std::int32_t& CurTextColor = JwwGaibu::CurTextColor;
-  static constexpr std::int32_t& CurTextCc = JwwGaibu::CurTextCc;
-  static constexpr double& CurTextWidth = JwwGaibu::CurTextWidth;
-  static constexpr double& CurTextHeight = JwwGaibu::CurTextHeight;
-  static constexpr double& CurTextSpacing = JwwGaibu::CurTextSpacing;
-  static constexpr std::string& CurFontName = JwwGaibu::CurFontName;
-  static constexpr bool& FreshLayerGroup = JwwGaibu::FreshLayerGroup;
-  static constexpr bool& FreshLayer = JwwGaibu::FreshLayer;
-  static constexpr bool& FreshLineColor = JwwGaibu::FreshLineColor;
-  static constexpr bool& FreshLineType = JwwGaibu::FreshLineType;
-  static constexpr bool& FreshLineWidth = JwwGaibu::FreshLineWidth;
-  static constexpr bool& FreshTextKind = JwwGaibu::FreshTextKind;
-  static constexpr std::int32_t& InitLayerGroup = JwwGaibu::InitLayerGroup;
-  static constexpr std::int32_t& InitLayer = JwwGaibu::InitLayer;
-  static constexpr std::int32_t& InitLineColor = JwwGaibu::InitLineColor;
-  static constexpr std::int32_t& InitLineType = JwwGaibu::InitLineType;
-  static constexpr std::int32_t& InitLineWidth = JwwGaibu::InitLineWidth;
-  static constexpr std::int32_t& InitTextKind = JwwGaibu::InitTextKind;
-  static constexpr std::string& InitFontName = JwwGaibu::InitFontName;
-  static constexpr std::int32_t& PlGroupCount = JwwGaibu::PlGroupCount;
-  static constexpr bool& InPolyline = JwwGaibu::InPolyline;
-  static constexpr bool& InDimension = JwwGaibu::InDimension;
-  static constexpr TJwwEntLine& PendingDimLine = JwwGaibu::PendingDimLine;
-  static constexpr TJwwTextPreset (&TextPresets)[11] = JwwGaibu::TextPresets;
-
-  template <std::int32_t K> static TRecordOf<K>& Append() {
-    auto [array, count] = ArrayAndCount<K>();
-    return AppendEnt(K, array, count);
-  }
-  static void Stamp(TJwwEntAttr& rec) { StampAttr(rec); }
-  static void Wrote(TStateField) {}
-  static bool InDimensionNow() { return InDimension; }
-  static std::int32_t PlGroupNow() { return InPolyline ? PlGroupCount : 0; }
-  static TJwwEntLine& StampPendingLine() {
-    StampAttr(PendingDimLine);
-    return PendingDimLine;
-  }
-  static void TakePendingLine(TJwwEntLine& line) { line = PendingDimLine; }
-  static void FirstCustomText(double width, double height, double spacing, std::int32_t color) {
-    InitTextWidth = width;
-    InitTextHeight = height;
-    InitTextSpacing = spacing;
-    InitTextColor = color;
-  }
-  static void SetLayerGroupValue(std::int32_t group, std::int32_t value) {
-    LayerGroupValues[static_cast<std::size_t>(group)] = value;
-  }
-  static void SetLayerValue(std::int32_t value) {
-    LayerValues[static_cast<std::size_t>(CurLayerGroup * 16 + CurLayer)] = value;
-  }
-  static void SetLayerGroupName(std::string_view name) {
-    LayerGroupNames[static_cast<std::size_t>(CurLayerGroup)] = name;
-  }
-  static void SetLayerName(std::string_view name) {
-    LayerNames[static_cast<std::size_t>(CurLayerGroup * 16 + CurLayer)] = name;
-  }
-};
-
-// What a chunk takes the state at its start to be: the state the model was in some chunks before.
-struct TChunkStart {
-  std::int32_t HhpNo = 0, LayerGroup = 0, Layer = 0, LineColor = 0, LineType = 0, LineWidth = 0,
-               PointColor = 0, RgbColor = 0, TextKind = 0, TextColor = 0, TextCc = 0;
-  double TextWidth = 0, TextHeight = 0, TextSpacing = 0;
-  std::string FontName;
+// What a chunk takes the state at its start to be: the state the model was in some chunks before,
+// with its text presets.
+struct TChunkStart : TState {
   TJwwTextPreset TextPresets[11]{};
   // The model's state now.
-  static TChunkStart OfModel();
+  static TChunkStart OfModel(const TModel& m);
 };
 
 // The records of one chunk and the state its lines leave, from a start state not known yet. A
@@ -132,24 +59,10 @@ struct TChunkStart {
 // state is known (MergeChunk). The z flags start at none and add to the start's; the polyline
 // number counts on from the start's. Only the modes decide which records lines make: while they
 // are not known, a chunk takes them to be out of any dimension and notes it.
-struct TChunkModel {
-  std::int32_t CurHhpNo = 0, CurLayerGroup = 0, CurLayer = 0, CurLineColor = 0, CurLineType = 0,
-               CurLineWidth = 0, CurZFlags = 0, CurPointColor = 0, CurRgbColor = 0, CurTextKind = 0,
-               CurTextColor = 0, CurTextCc = 0;
-  double CurTextWidth = 0, CurTextHeight = 0, CurTextSpacing = 0;
-  std::string CurFontName;
-  // Fresh: no value seen yet in the chunk; Init: the chunk's first.
-  bool FreshLayerGroup = true, FreshLayer = true, FreshLineColor = true, FreshLineType = true,
-       FreshLineWidth = true, FreshTextKind = true;
-  std::int32_t InitLayerGroup = 0, InitLayer = 0, InitLineColor = 0, InitLineType = 0,
-               InitLineWidth = 0, InitTextKind = 0;
-  bool InitTextCustom = false;
-  double InitTextWidth = 0, InitTextHeight = 0, InitTextSpacing = 0;
-  std::int32_t InitTextColor = 0;
-  std::string InitFontName;
-  std::int32_t PlGroupCount = 0; // "pl" lines of the chunk
-  bool InPolyline = false, InDimension = false;
-  TJwwEntLine PendingDimLine;
+// In the chunk's own state a fresh flag says that the chunk has seen no value yet, an initial
+// value is the chunk's first.
+struct TChunkModel : TState {
+  bool InitTextCustom = false;      // the chunk's first "cn" was of the custom size
   bool PendingSet = false;          // a line of the chunk stamped PendingDimLine
   std::uint32_t PendingUnknown = 0; // the stamp fields not known then
   TJwwTextPreset TextPresets[11]{};
@@ -187,22 +100,13 @@ struct TChunkModel {
 
   template <std::int32_t K> TArray<K>& Array() { return std::get<K - 1>(Arrays); }
 
-  template <std::int32_t K> TRecordOf<K>& Append() {
+  template <std::int32_t K> TRecordOf<K>& AppendRecord() {
     TArray<K>& array = Array<K>();
     Order.push_back(TJwwEntRef{K, Count[K]++});
     ++Count[0];
     TRecordOf<K>& rec = array.emplace_back();
-    Stamp(rec);
+    StampAttr(*this, rec);
     return rec;
-  }
-  void Stamp(TJwwEntAttr& rec) const {
-    rec.HhpNo = CurHhpNo;
-    rec.LayerGroup = CurLayerGroup;
-    rec.Layer = CurLayer;
-    rec.Color = CurLineColor;
-    rec.LineType = CurLineType;
-    rec.LineWidth = CurLineWidth;
-    rec.ZFlags = CurZFlags;
   }
   void Wrote(TStateField f) {
     if (!Knows(f)) {
@@ -215,9 +119,8 @@ struct TChunkModel {
       AssumedNoDimension = true;
     return InDimension;
   }
-  std::int32_t PlGroupNow() const { return InPolyline ? PlGroupCount : 0; }
   TJwwEntLine& StampPendingLine() {
-    Stamp(PendingDimLine);
+    StampAttr(*this, PendingDimLine);
     PendingSet = true;
     PendingUnknown = kStampFields & ~Known;
     return PendingDimLine;
@@ -226,13 +129,6 @@ struct TChunkModel {
     line = PendingDimLine;
     if (!PendingSet || PendingUnknown != 0)
       DimPatches.push_back({Count[kKindDim] - 1, PendingUnknown, !PendingSet});
-  }
-  void FirstCustomText(double width, double height, double spacing, std::int32_t color) {
-    InitTextCustom = true;
-    InitTextWidth = width;
-    InitTextHeight = height;
-    InitTextSpacing = spacing;
-    InitTextColor = color;
   }
   void SetLayerGroupValue(std::int32_t group, std::int32_t value) {
     TableWrites.push_back({TTableWrite::GroupValue, false, false, group, 0, value, {}});
@@ -260,24 +156,98 @@ struct TChunkModel {
   void Clear(const TChunkStart& guess);
 };
 
+// What the rules ask of where they put a line, the same for the model and for a chunk: append a
+// record of kind K, note a field written, the modes, the pending dimension line, the first custom
+// text size, the layer tables.
+template <std::int32_t K> TRecordOf<K>& Append(TModel& m) {
+  auto [array, count] = ArrayAndCount<K>(m);
+  return AppendEnt(m, K, array, count);
+}
+template <std::int32_t K> TRecordOf<K>& Append(TChunkModel& c) {
+  return c.AppendRecord<K>();
+}
+inline void Wrote(TModel&, TStateField) {}
+inline void Wrote(TChunkModel& c, TStateField f) {
+  c.Wrote(f);
+}
+inline bool InDimensionNow(TModel& m) {
+  return m.InDimension;
+}
+inline bool InDimensionNow(TChunkModel& c) {
+  return c.InDimensionNow();
+}
+inline std::int32_t PlGroupNow(const TState& s) {
+  return s.InPolyline ? s.PlGroupCount : 0;
+}
+inline TJwwEntLine& StampPendingLine(TModel& m) {
+  StampAttr(m, m.PendingDimLine);
+  return m.PendingDimLine;
+}
+inline TJwwEntLine& StampPendingLine(TChunkModel& c) {
+  return c.StampPendingLine();
+}
+inline void TakePendingLine(TModel& m, TJwwEntLine& line) {
+  line = m.PendingDimLine;
+}
+inline void TakePendingLine(TChunkModel& c, TJwwEntLine& line) {
+  c.TakePendingLine(line);
+}
+inline void FirstCustomText(TState& s, double width, double height, double spacing,
+                            std::int32_t color) {
+  s.InitTextWidth = width;
+  s.InitTextHeight = height;
+  s.InitTextSpacing = spacing;
+  s.InitTextColor = color;
+}
+inline void FirstCustomText(TChunkModel& c, double width, double height, double spacing,
+                            std::int32_t color) {
+  c.InitTextCustom = true;
+  FirstCustomText(static_cast<TState&>(c), width, height, spacing, color);
+}
+inline void SetLayerGroupValue(TModel& m, std::int32_t group, std::int32_t value) {
+  m.LayerGroupValues[static_cast<std::size_t>(group)] = value;
+}
+inline void SetLayerGroupValue(TChunkModel& c, std::int32_t group, std::int32_t value) {
+  c.SetLayerGroupValue(group, value);
+}
+inline void SetLayerValue(TModel& m, std::int32_t value) {
+  m.LayerValues[static_cast<std::size_t>(m.CurLayerGroup * 16 + m.CurLayer)] = value;
+}
+inline void SetLayerValue(TChunkModel& c, std::int32_t value) {
+  c.SetLayerValue(value);
+}
+inline void SetLayerGroupName(TModel& m, std::string_view name) {
+  m.LayerGroupNames[static_cast<std::size_t>(m.CurLayerGroup)] = name;
+}
+inline void SetLayerGroupName(TChunkModel& c, std::string_view name) {
+  c.SetLayerGroupName(name);
+}
+inline void SetLayerName(TModel& m, std::string_view name) {
+  m.LayerNames[static_cast<std::size_t>(m.CurLayerGroup * 16 + m.CurLayer)] = name;
+}
+inline void SetLayerName(TChunkModel& c, std::string_view name) {
+  c.SetLayerName(name);
+}
+
 // Mends the chunk's records from the state the model holds, which is the chunk's start state,
 // moves them to the end of the model's arrays and leaves the model in the state the chunk's lines
 // leave; false, with the model untouched, when a line of the chunk took the modes to be out of a
-// dimension that the start state is in. The arrays are left as long as their counts: the block
+// dimension that the start state is in. Without memory for the records it throws std::bad_alloc,
+// the model untouched. The arrays are left as long as their counts: the block
 // rule's length comes back with KeepBlockRule, which the rules themselves need.
-bool MergeChunk(TChunkModel& chunk);
+bool MergeChunk(TModel& m, TChunkModel& chunk);
 
 // Every array and the order list as long as the block rule makes them for their counts.
-void KeepBlockRule();
+void KeepBlockRule(TModel& m);
 
 // The closing reset after every entity but a bare coordinate line: z flags, polyline and
 // dimension modes off.
 template <class M> void EndEntity(M& m) {
   m.CurZFlags = 0;
-  m.Wrote(kStateZFlags);
+  Wrote(m, kStateZFlags);
   m.InPolyline = false;
   m.InDimension = false;
-  m.Wrote(kStateModes);
+  Wrote(m, kStateModes);
 }
 
 // A text record's size, spacing and colour: those of its preset kind, else the custom ones.

@@ -11,10 +11,10 @@
 
 namespace JwwGaibu {
 
-// The text commands in the order of their TextType: the command table's row of texts takes
-// these and no other token 0.
-inline constexpr std::string_view kTextCommands[] = {"ch", "cv", "cs", "cr", "co",
-                                                     "cp", "ct", "ck", "cz", "c2"};
+struct TModel;
+
+// ParseLine into the given model.
+void ParseLine(TModel& m, std::string_view line);
 
 // Splits a line into tokens; both the line and scratch (which receives token bytes when some
 // of the line's bytes are dropped) must outlive the result.
@@ -61,8 +61,10 @@ std::int32_t HeadAfterTwo(std::string_view t0);
 std::int32_t HeadHexDigit(std::string_view t0);
 std::int32_t HeadTextType(std::string_view t0);
 
-// Applies the rule of a row (1..45) that DispatchRow gave for tk.
+// Applies the rule of a row (1..45) that DispatchRow gave for tk, to the calling thread's model or
+// to m.
 void ApplyRow(std::int32_t row, const TTokens& tk);
+void ApplyRow(TModel& m, std::int32_t row, const TTokens& tk);
 
 // The rule of the row that takes these tokens; null for an empty line or when no row does.
 TRule DispatchRule(const TTokens& tk);
@@ -118,13 +120,17 @@ struct TChunkModel;
 
 // A rule that puts what its line says into the records of a chunk read before its turn.
 using TAheadRule = void (*)(TChunkModel&, const TTokens&);
+// A rule that puts what its line says into the given model.
+using TModelRule = void (*)(TModel&, const TTokens&);
 
-// The rules that can run before their turn, each beside the rule it is; the others (the
-// header's, and the numbered points') wait for the turn of their chunk.
+// Every rule beside the same rule before its turn and on a given model; the rules without the
+// first (the header's, and the numbered points') wait for the turn of their chunk.
 struct TRuleAhead {
   TRule Rule;
   TAheadRule Ahead;
+  TModelRule OnModel;
 };
+std::span<const TRuleAhead> HeaderRules();
 std::span<const TRuleAhead> AttrRulesAhead();
 std::span<const TRuleAhead> EntityRulesAhead();
 std::span<const TRuleAhead> SolidRulesAhead();

@@ -1,6 +1,7 @@
 // The held drawing: a model of its own that leaves the unit-level one alone, read from a file
 // or from memory alike, written as the tool writes, on several threads at once.
 #include "Drawing.h"
+#include "ChunkedRead.h"
 #include "Library.h"
 #include "ModelText.h"
 #include "ReaderFixture.h"
@@ -9,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -19,7 +23,7 @@ using namespace JwwGaibu;
 // Sets nearly every variable of the model away from its default: header values, layer tables,
 // numbered points, first attributes, texts, a dimension and a polyline left open.
 const std::string kBusy = "hk 2\r\nhs 1 2 3 4\r\nhzs 420 297\r\nhcw 1 2\r\nbz\r\nhn 1 2 3 4\r\n"
-                          "file=x.jww\r\nhp1 5 6\r\nhp2ln 7 8\r\nlg3\r\nlgn A\r\nly4\r\nlyn B\r\n"
+                          "file=x.drw\r\nhp1 5 6\r\nhp2ln 7 8\r\nlg3\r\nlgn A\r\nly4\r\nlyn B\r\n"
                           "lc5\r\nlt6\r\nlw7\r\ncn0 1 2 3 4\r\ncc2\r\ncn$\"font\r\npn3\r\n"
                           "lc10 255\r\nhhp 9\r\nz1\r\nch 1 2 1 0 \"abc\r\nmsg\r\n0 0 5 0\r\n"
                           "cs 1 1 1 0 \"5\r\nsl 0 0 1 0 1 1\r\npl\r\n0 0 1 1\r\n";
@@ -214,6 +218,91 @@ TEST(Drawing, TwoDrawingsOnTwoThreadsWriteWhatEachWritesAlone) {
     EXPECT_EQ(got[k], want[k]) << k;
     EXPECT_EQ(ReadBytes(dir.File("out" + std::to_string(k))), want[k]) << k;
   }
+}
+
+// Waits, up to ten seconds, until every one of count threads has arrived; false on time-out.
+class TMeeting {
+public:
+  explicit TMeeting(int count) : Left_(count) {}
+  bool ArriveAndWait() {
+    std::unique_lock<std::mutex> hold(Lock_);
+    if (--Left_ == 0)
+      Met_.notify_all();
+    return Met_.wait_for(hold, std::chrono::seconds(10), [&] { return Left_ <= 0; });
+  }
+
+private:
+  std::mutex Lock_;
+  std::condition_variable Met_;
+  int Left_;
+};
+
+TEST(Drawing, UseOnTwoThreadsAtOnceShowsEachItsOwnDrawing) {
+  // both inside Use at the same time: a model shared between threads would show one the other's
+  const std::string in[2] = {kBusy, kOther};
+  std::string want[2];
+  for (int k = 0; k < 2; ++k) {
+    TDrawing drawing;
+    drawing.ReadBytes(in[k]);
+    want[k] = drawing.Use(UnitDump);
+  }
+  ASSERT_NE(want[0], want[1]);
+  InitDrawing();
+  ReadMore("ci 7 7 7\r\n");
+  const std::string unit = UnitDump();
+  TMeeting inside(2), changed(2);
+  std::string seen[2], after[2];
+  bool met[2] = {};
+  auto run = [&](int k) {
+    TDrawing drawing;
+    drawing.ReadBytes(in[k]);
+    drawing.Use([&] {
+      met[k] = inside.ArriveAndWait();
+      seen[k] = UnitDump();
+      CurLayer = 10 + k; // each changes its own through the unit-level names
+      met[k] = changed.ArriveAndWait() && met[k];
+      after[k] = std::to_string(CurLayer) + " " + std::to_string(drawing.Use([] {
+                   return CurLayer; // a Use inside a Use of the same drawing changes nothing
+                 }));
+    });
+    EXPECT_EQ(drawing.Model().CurLayer, 10 + k);
+  };
+  std::thread first(run, 0), second(run, 1);
+  first.join();
+  second.join();
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_TRUE(met[k]);
+    EXPECT_EQ(seen[k], want[k]);
+    EXPECT_EQ(after[k], std::to_string(10 + k) + " " + std::to_string(10 + k));
+  }
+  EXPECT_EQ(UnitDump(), unit); // the calling thread's own model stays as it was
+  FreeDrawing();
+}
+
+TEST(Drawing, LargeBufferReadsAsTheFileAtEveryThreadCount) {
+  // more than a chunk on each thread, a polyline and a dimension across chunks' edges
+  const std::string bytes =
+      kBusy + LargeDrawing(1) + "pl\r\n0 0 1 1\r\n1 1 2 2\r\nmsg\r\n0 0 5 0\r\ncs 1 1 1 0 \"5\r\n";
+  ASSERT_GT(bytes.size(), kParallelMinBytes);
+  TTempDir dir;
+  const std::string path = dir.File("JWC_TEMP.TXT");
+  WriteBytes(path, bytes);
+  for (const std::int32_t threads : {1, 2, 4, 8}) {
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{65536}}) {
+      SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
+      SetThreadCount(threads);
+      SetReadChunkBytes(chunk);
+      TDrawing fromFile, fromMemory;
+      const TReadOutcome file = fromFile.Read(path);
+      const TReadOutcome memory = fromMemory.ReadBytes(bytes);
+      EXPECT_EQ(memory.Result, file.Result);
+      EXPECT_EQ(memory.Kind, TReadErrorKind::None);
+      ASSERT_EQ(fromMemory.Use(UnitDump), fromFile.Use(UnitDump));
+    }
+  }
+  SetThreadCount(0);
+  SetReadChunkBytes(0);
 }
 
 TEST(Drawing, MovedDrawingKeepsItsRecords) {

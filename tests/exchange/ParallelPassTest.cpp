@@ -181,14 +181,14 @@ TEST(EmitterState, EveryFieldCountsInTheComparisonTheSnapshotAndTheRestore) {
   const TEmitter base;
   EXPECT_TRUE(base.SameStateAs(base));
   int fields = 0;
-  ForEachStateField([&](auto field, auto& variable) {
+  ForEachStateField([&](auto field) {
     SCOPED_TRACE(fields++);
     TEmitter changed = base;
     changed.*field = Other(base.*field);
     EXPECT_FALSE(base.SameStateAs(changed));
     ResetOutputState();
     EXPECT_TRUE(ModelEmitter().SameStateAs(base));
-    variable = changed.*field;
+    TUnitModel().Get().*field = changed.*field;
     EXPECT_TRUE(ModelEmitter().SameStateAs(changed));
     KeepEmitter(base);
     EXPECT_TRUE(ModelEmitter().SameStateAs(base));
