@@ -108,6 +108,15 @@ std::string WhatIsLeft(const TWords& w, const std::string& path) {
                      "ファイルは残っていません。図形は変わりません");
 }
 
+// Another file took the place of the one read: the run leaves it alone.
+std::string NotTheFileRead(const TWords& w, const std::string& path) {
+  return w.Quoted(path) +
+         w.Say(" is no longer the file that was read (another file was put in its place): the "
+               "result was not written, and that file is left as it is",
+               "は読み込んだファイルではなくなっていました（別のファイルに替わっています）。結果は"
+               "書き込まず、そのファイルはそのままにしました");
+}
+
 // Why a read stopped, in brackets, where the library knows it.
 std::string WhyNotRead(const TWords& w, JwwGaibu::TReadErrorKind kind) {
   switch (kind) {
@@ -141,8 +150,11 @@ TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, const std
   }
   if (read.Result != JwwGaibu::TReadResult::Complete) {
     // As the dialog does, a selection not read to its end is answered with "hq": the drawing stays.
-    const bool written = JwwGaibu::WriteExchangeFile(path);
+    const JwwGaibu::TWriteResult answered = JwwGaibu::WriteExchangeFileOver(path, read.File);
     JwwGaibu::FreeDrawing();
+    if (answered == JwwGaibu::TWriteResult::NotTheRead)
+      return Failure(kExitFileFailed, NotTheFileRead(w, path));
+    const bool written = answered == JwwGaibu::TWriteResult::Written;
     const std::string notRead =
         w.Say("the selection in ", "") + w.Quoted(path) +
         w.Say(" could not be read to its end", "の選択図形を最後まで読み込めませんでした") +
@@ -157,7 +169,7 @@ TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, const std
                                  WhatIsLeft(w, path));
   }
   const MarkerConversion::TOkResult result =
-      MarkerConversion::RunOkConversion(markKind, scale, nullptr, path);
+      MarkerConversion::RunOkConversion(markKind, scale, nullptr, path, &read.File);
   JwwGaibu::FreeDrawing();
   switch (result) {
   case MarkerConversion::TOkResult::Written:
@@ -174,6 +186,8 @@ TOutcome Convert(const TWords& w, std::int32_t markKind, double scale, const std
                                               "は hq になり、図形は変わりません"));
   case MarkerConversion::TOkResult::OutOfMemoryNotWritten:
     break;
+  case MarkerConversion::TOkResult::NotTheFileRead:
+    return Failure(kExitFileFailed, NotTheFileRead(w, path));
   }
   return Failure(kExitFileFailed,
                  w.Say("there was not enough memory to convert the selection, nor to write "

@@ -50,6 +50,9 @@ constexpr std::string_view kOutOfMemoryNotWritten =
 constexpr std::string_view kFileKept =
     "ファイルには CAD が書き出した選択図形がそのまま残っています。図面は変更されません。";
 constexpr std::string_view kFileGone = "ファイルは残っていません。図面は変更されません。";
+constexpr std::string_view kNotTheFileRead =
+    "読み込んだ後で交換ファイルが別のファイルに替わっていたため、結果を書き込まず、そのファイルも"
+    "そのままにしました。";
 
 bool Exists(const std::string& utf8Path) {
   std::error_code ec;
@@ -129,8 +132,9 @@ void TForm1::FormShow() {
   ExeDir = ExchangePath::FolderOf(Forms::Application.ExeName());
   JwwGaibu::RemoveLeftovers(ExeDir + std::string(ExchangePath::kFileName));
   // A missing file is an empty selection; a read that stopped early must not be written back.
-  ReadComplete =
-      JwwGaibu::ReadExchangeFileResult(ExchangeFile()) != JwwGaibu::TReadResult::Incomplete;
+  const JwwGaibu::TReadOutcome read = JwwGaibu::ReadExchangeFileOutcome(ExchangeFile());
+  ReadComplete = read.Result != JwwGaibu::TReadResult::Incomplete;
+  FileRead = read.File;
   JwwGaibu::ResetOutputState();
   State = TState::Waiting;
 }
@@ -141,8 +145,18 @@ void TForm1::FormClose() {
   // OK has written the file already; every other close answers with what the buffer holds.
   const bool answer = State == TState::Waiting;
   State = TState::Closed;
-  if (answer && !JwwGaibu::WriteExchangeFile(ExchangeFile()))
-    TellWriteFailed(kNotWritten);
+  if (answer) {
+    switch (JwwGaibu::WriteExchangeFileOver(ExchangeFile(), FileRead)) {
+    case JwwGaibu::TWriteResult::Written:
+      break;
+    case JwwGaibu::TWriteResult::Failed:
+      TellWriteFailed(kNotWritten);
+      break;
+    case JwwGaibu::TWriteResult::NotTheRead:
+      Forms::ShowMessage(kNotTheFileRead);
+      break;
+    }
+  }
   JwwGaibu::FreeDrawing();
 }
 
@@ -180,7 +194,8 @@ void TForm1::Button1Click() {
   }
   State = TState::Converting;
   TEscapeCache::Begin();
-  const auto result = MarkerConversion::RunOkConversion(markKind, scale, &Status, ExchangeFile());
+  const auto result =
+      MarkerConversion::RunOkConversion(markKind, scale, &Status, ExchangeFile(), &FileRead);
   State = TState::Written;
   switch (result) {
   case MarkerConversion::TOkResult::Written:
@@ -193,6 +208,9 @@ void TForm1::Button1Click() {
     break;
   case MarkerConversion::TOkResult::OutOfMemoryNotWritten:
     TellWriteFailed(kOutOfMemoryNotWritten);
+    break;
+  case MarkerConversion::TOkResult::NotTheFileRead:
+    Forms::ShowMessage(kNotTheFileRead);
     break;
   }
   Close();

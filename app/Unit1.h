@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "EscapeCache.h"
+#include "ExchangeFile.h"
 #include "Forms.h"
 #include "ThrottledStatus.h"
 
@@ -44,4 +45,6 @@ private:
   TState State = TState::Starting;
   // False when the exchange file was there but could not be read to its end.
   bool ReadComplete = true;
+  // The file the read found: the only one the close and OK may replace or remove.
+  JwwGaibu::TFileIdentity FileRead;
 };

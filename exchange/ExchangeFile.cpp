@@ -169,8 +169,10 @@ TWriteResult RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
   ok = ok && file.Sync();
   removeOnEnd.Disarm(); // before the close, after which its number may name another file
   ok = ok && file.SyncAndClose();
-  if (ok || FileIo::TRemoveOnEnd::Ending())
-    return ok ? TWriteResult::Written : TWriteResult::Failed;
+  if (ok) // whole in the file read, which another file may have replaced at the path meanwhile
+    return StillTheRead(target.Path, read) ? TWriteResult::Written : TWriteResult::NotTheRead;
+  if (FileIo::TRemoveOnEnd::Ending())
+    return TWriteResult::Failed;
   if (!file.IsOpen())
     file = FileIo::OpenInPlace(target); // it empties the file as it opens it
   // Emptied before its name goes: every other name of it holds nothing that passes for a result.
