@@ -35,19 +35,42 @@ start() {
 }
 
 insize=$(stat -c %s "$work/input")
+# running: whether the program still runs (one that has ended but is not waited for does not)
+running() {
+  local state
+  read -r state 2>/dev/null <"/proc/$app_pid/stat" || return 1
+  state=${state##*) }
+  [[ ${state:0:1} != Z ]]
+}
 exec {never}<> <(:) # a pipe nothing is ever written into
 # until_written LINKED: waits until the write has begun (the file rewritten in place has changed
 # size, or the new file is there) or the program has ended
 until_written() {
   if [[ $1 == linked ]]; then
     while [[ $(stat -c %s "$work/JWC_TEMP.TXT" 2>/dev/null) == "$insize" ]]; do
-      kill -0 "$app_pid" 2>/dev/null || return 0
+      running || return 0
     done
   else
     while ! compgen -G "$work/JWC_TEMP.TXT.*.new" >/dev/null; do
-      kill -0 "$app_pid" 2>/dev/null || return 0
+      running || return 0
     done
   fi
+}
+
+# finish WHAT: waits up to 20 s for the program to end, then kills it and fails
+finish() {
+  local i status=0
+  for ((i = 0; i < 2000; i++)); do
+    running || break
+    read -r -t 0.01 -u "$never" || true
+  done
+  if running; then
+    kill -KILL "$app_pid"
+    fail "$1: the program did not end within 20 s"
+  fi
+  wait "$app_pid" 2>/dev/null || status=$?
+  app_pid=''
+  return "$status"
 }
 
 # One whole run in place gives the result and how long its write takes.
@@ -56,8 +79,7 @@ ln "$work/JWC_TEMP.TXT" "$work/other"
 start 4
 until_written linked
 began=$(now_us)
-wait "$app_pid" || fail "the program failed"
-app_pid=''
+finish "the whole run" || fail "the program failed"
 span=$(($(now_us) - began))
 mv "$work/JWC_TEMP.TXT" "$work/output"
 headed "$work/output" hd || fail "the result does not begin with hd"
@@ -87,9 +109,8 @@ round() {
   printf -v seconds '%d.%06d' $((delay / 1000000)) $((delay % 1000000))
   read -r -t "$seconds" -u "$never" || true
   kill -s "$1" "$app_pid" 2>/dev/null || true
-  wait "$app_pid" 2>/dev/null || status=$?
-  app_pid=''
   at="SIG$1 at $2 threads, ${delay} us in"
+  finish "$at" || status=$?
   ((status == 0)) || ((status == 128 + $(kill -l "$1"))) || fail "$at: exit status $status"
   for name in JWC_TEMP.TXT other; do
     [[ $name == other && $3 != linked ]] && continue

@@ -17,7 +17,7 @@ fail() { echo "FAIL (write order): $*" >&2; exit 1; }
 # run CASE: converts the file in $work with the shim loaded; the log, with process ids as N
 run() {
   rm -f "$work/log"
-  PIMORO_ORDER_LOG=$work/log LD_PRELOAD=$shim "$program" --shape 3 --scale 2 \
+  PIMORO_ORDER_LOG=$work/log LD_PRELOAD=$shim timeout -s KILL 30 "$program" --shape 3 --scale 2 \
     --file "$work/JWC_TEMP.TXT" || fail "$1: exit status $?"
   sed -E 's/\.[0-9]+\.([0-9]+)\.new/.N.\1.new/g' "$work/log"
 }
