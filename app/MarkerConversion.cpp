@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -82,10 +83,19 @@ private:
 };
 
 // The model goes first: its memory is what "hq" needs to be written.
-TOkResult AnswerOutOfMemory(std::string_view path) {
+TOkResult AnswerOutOfMemory(std::string_view path, const TFileIdentity* read) {
   DiscardOutput();
   FreeDrawing();
-  return WriteExchangeFile(path) ? TOkResult::OutOfMemory : TOkResult::OutOfMemoryNotWritten;
+  switch (read == nullptr ? (WriteExchangeFile(path) ? TWriteResult::Written : TWriteResult::Failed)
+                          : WriteExchangeFileOver(path, *read)) {
+  case TWriteResult::Written:
+    return TOkResult::OutOfMemory;
+  case TWriteResult::NotTheRead:
+    return TOkResult::NotTheFileRead;
+  case TWriteResult::Failed:
+    break;
+  }
+  return TOkResult::OutOfMemoryNotWritten;
 }
 
 } // namespace
@@ -105,7 +115,7 @@ TScaleResult ReadScale(std::string_view text, double& scale) {
 }
 
 TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* status,
-                          std::string_view path) {
+                          std::string_view path, const TFileIdentity* read) {
   try {
     Show(status, "点マーカ変更中です");
     RescaleMarkers(markKind, scale);
@@ -113,18 +123,21 @@ TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* s
     PointsToMarkers(markKind, scale);
     OutLine("hd");
     const TOverrides keepAll;
-    bool written = false;
-    if (status == nullptr) {
-      written = WriteAllToExchangeFile(path, keepAll, nullptr);
-    } else {
-      TPassThenFile passThenFile(*status);
-      written = WriteAllToExchangeFile(path, keepAll, &passThenFile);
-    }
-    return written ? TOkResult::Written : TOkResult::WriteFailed;
+    std::optional<TPassThenFile> passThenFile;
+    if (status != nullptr)
+      passThenFile.emplace(*status);
+    TStatusControl* const shown = passThenFile ? &*passThenFile : nullptr;
+    const TWriteResult written =
+        read == nullptr ? (WriteAllToExchangeFile(path, keepAll, shown) ? TWriteResult::Written
+                                                                        : TWriteResult::Failed)
+                        : WriteAllToExchangeFileOver(path, *read, keepAll, shown);
+    return written == TWriteResult::Written      ? TOkResult::Written
+           : written == TWriteResult::NotTheRead ? TOkResult::NotTheFileRead
+                                                 : TOkResult::WriteFailed;
   } catch (const std::bad_alloc&) {
-    return AnswerOutOfMemory(path);
+    return AnswerOutOfMemory(path, read);
   } catch (const std::length_error&) { // more records than a 32-bit address space can index
-    return AnswerOutOfMemory(path);
+    return AnswerOutOfMemory(path, read);
   }
 }
 

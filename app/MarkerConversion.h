@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ExchangeFile.h"
 #include "Writer.h"
 
 namespace MarkerConversion {
@@ -25,13 +26,15 @@ enum class TOkResult {
   WriteFailed, // the file could not be written
   OutOfMemory, // the conversion, the pass or the write ran out of memory: the file holds "hq"
   OutOfMemoryNotWritten, // ran out of memory, and not even "hq" could be written
+  NotTheFileRead, // another file stands at the path than the one read: neither replaced nor removed
 };
 
 // The whole of OK: the two conversions, "hd", and the output pass straight into the exchange file
 // at path, with its progress on status when there is one. markKind is -1 to -7, scale one that
-// ReadScale accepted. After OutOfMemory the model is freed.
+// ReadScale accepted. After OutOfMemory the model is freed. With read, only the file it names (or
+// nothing, where it names none) is replaced or removed.
 TOkResult RunOkConversion(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status,
-                          std::string_view path);
+                          std::string_view path, const JwwGaibu::TFileIdentity* read = nullptr);
 
 // Gives every marker already in the model the scale, angle 0 and the marker kind.
 void RescaleMarkers(std::int32_t markKind, double scale);

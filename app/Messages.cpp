@@ -159,6 +159,13 @@ std::string Ending(const Session::TEnding& e, std::string_view path, TLanguage l
     text = t.Then(text, left);
     return t.Then(text, whatToDo(TCause::OutOfMemory));
   }
+  case TKind::NotTheFileRead:
+    return t.Say("", "交換ファイル") + t.Quoted() +
+           t.Say(" is no longer the file that was read (another file was put in its place), so "
+                 "nothing was written there and that file is left as it is; start the command "
+                 "again from the CAD program",
+                 "は、読み込んだ後で別のファイルに替わっていたため、何も書き込まず、そのファイルは"
+                 "そのままにしました。CAD からもう一度コマンドを実行してください。");
   case TKind::NotWritten:
   case TKind::CancelNotWritten: {
     const bool result = e.Kind == TKind::NotWritten;

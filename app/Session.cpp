@@ -31,6 +31,7 @@ void TRun::Read() {
   const JwwGaibu::TReadOutcome read = JwwGaibu::ReadExchangeFileOutcome(Path_);
   JwwGaibu::ResetOutputState();
   ReadFailure_ = {};
+  FileRead_ = read.File;
   TEnding& e = ReadFailure_;
   switch (read.Kind) {
   case TReadErrorKind::None:
@@ -90,6 +91,13 @@ TEnding TRun::WriteFailed(TKind kind) const {
   return e;
 }
 
+TEnding TRun::NotTheFileRead() {
+  TEnding e;
+  e.Kind = TKind::NotTheFileRead;
+  e.Left = TLeft::Untouched;
+  return e;
+}
+
 TEnding TRun::AnswerReadFailure() {
   TEnding e = ReadFailure_;
   if (e.Cause == TCause::IsFolder || e.Cause == TCause::NotRegular) {
@@ -99,9 +107,14 @@ TEnding TRun::AnswerReadFailure() {
   // Nothing is converted: the model's memory goes first, for "hq".
   JwwGaibu::FreeDrawing();
   Freed_ = true;
-  if (JwwGaibu::WriteExchangeFile(Path_)) {
+  switch (Answer()) {
+  case JwwGaibu::TWriteResult::Written:
     e.Left = TLeft::Hq;
     return e;
+  case JwwGaibu::TWriteResult::NotTheRead:
+    return NotTheFileRead();
+  case JwwGaibu::TWriteResult::Failed:
+    break;
   }
   const TEnding answer = WriteFailed(TKind::CancelNotWritten);
   e.AnswerFailed = true;
@@ -118,9 +131,14 @@ TEnding TRun::AnswerOutOfMemory() {
   TEnding e;
   e.Kind = TKind::OutOfMemory;
   e.Cause = TCause::OutOfMemory;
-  if (JwwGaibu::WriteExchangeFile(Path_)) {
+  switch (Answer()) {
+  case JwwGaibu::TWriteResult::Written:
     e.Left = TLeft::Hq;
     return e;
+  case JwwGaibu::TWriteResult::NotTheRead:
+    return NotTheFileRead();
+  case JwwGaibu::TWriteResult::Failed:
+    break;
   }
   const TEnding answer = WriteFailed(TKind::CancelNotWritten);
   e.AnswerFailed = true;
@@ -133,9 +151,11 @@ TEnding TRun::AnswerOutOfMemory() {
 TEnding TRun::Ok(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status) {
   if (!ReadWhole())
     return AnswerReadFailure();
-  switch (MarkerConversion::RunOkConversion(markKind, scale, status, Path_)) {
+  switch (MarkerConversion::RunOkConversion(markKind, scale, status, Path_, &FileRead_)) {
   case MarkerConversion::TOkResult::Written:
     return {};
+  case MarkerConversion::TOkResult::NotTheFileRead:
+    return NotTheFileRead();
   case MarkerConversion::TOkResult::WriteFailed:
     return WriteFailed(TKind::NotWritten);
   case MarkerConversion::TOkResult::OutOfMemory:
@@ -164,8 +184,15 @@ TEnding TRun::WriteAgain(JwwGaibu::TStatusControl* status) {
     // The pass begins again from the state the read left, as the first did.
     JwwGaibu::ResetOutputState();
     JwwGaibu::OutLine("hd");
-    if (JwwGaibu::WriteAllToExchangeFile(Path_, JwwGaibu::TOverrides{}, status))
+    switch (
+        JwwGaibu::WriteAllToExchangeFileOver(Path_, FileRead_, JwwGaibu::TOverrides{}, status)) {
+    case JwwGaibu::TWriteResult::Written:
       return {};
+    case JwwGaibu::TWriteResult::NotTheRead:
+      return NotTheFileRead();
+    case JwwGaibu::TWriteResult::Failed:
+      break;
+    }
     return WriteFailed(TKind::NotWritten);
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
@@ -182,11 +209,17 @@ TEnding TRun::Cancel() {
     return e;
   }
   JwwGaibu::DiscardOutput();
-  if (JwwGaibu::WriteExchangeFile(Path_)) {
+  switch (Answer()) {
+  case JwwGaibu::TWriteResult::Written: {
     TEnding e;
     e.Kind = TKind::Cancelled;
     e.Left = TLeft::Hq;
     return e;
+  }
+  case JwwGaibu::TWriteResult::NotTheRead:
+    return NotTheFileRead();
+  case JwwGaibu::TWriteResult::Failed:
+    break;
   }
   return WriteFailed(TKind::CancelNotWritten);
 }

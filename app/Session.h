@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ExchangeFile.h"
 #include "Failure.h"
 #include "Writer.h"
 
@@ -30,6 +31,7 @@ enum class TKind {
   NotWritten,       // OK's result could not be written
   OutOfMemory,      // no memory to convert or write OK's result; then "hq"
   CancelNotWritten, // "hq" could not be written on a cancel
+  NotTheFileRead,   // another file took the place of the one read: neither written nor removed
 };
 
 // How a run, or one step of it, ended.
@@ -81,8 +83,14 @@ private:
   TEnding AnswerOutOfMemory();
   TEnding WriteFailed(TKind kind) const;
   TLeft LeftAfterFailure() const;
+  // "hq" (or what the buffer holds) into the file the read found, and no other.
+  JwwGaibu::TWriteResult Answer() const {
+    return JwwGaibu::WriteExchangeFileOver(Path_, FileRead_);
+  }
+  static TEnding NotTheFileRead();
 
   std::string Path_;
+  JwwGaibu::TFileIdentity FileRead_; // the only file this run may replace or remove
   TEnding ReadFailure_;
   bool Freed_ = true;
 };

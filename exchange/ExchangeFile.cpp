@@ -40,15 +40,15 @@ void NoteWriteError() {
     WriteError = FileIo::LastError();
 }
 
-// Hands text to the file as it stands, block by block.
+// Hands text to the file as it stands, block by block. With headLast, an "hd" head is written as
+// "hq" until Finish has put the rest on the disk: a file cut off before then never passes for a
+// result.
 class TFileSink final : public TTextSink {
 public:
-  explicit TFileSink(FileIo::TFile& file) : File_(file) {}
+  TFileSink(FileIo::TFile& file, bool headLast) : File_(file), HeadLast_(headLast) {}
   void Put(const TFileText& text) override {
     text.ForEachBlock([&](std::string_view block) {
-      Ok_ = Ok_ && File_.Write(block.data(), block.size());
-      if (!Ok_)
-        NoteWriteError();
+      Write(block);
       Any_ = true;
     });
   }
@@ -57,27 +57,55 @@ public:
     if (!Ok_)
       NoteWriteError();
     Any_ = false;
+    HeadSize_ = 0;
+    Held_ = false;
   }
   // Whether every write went through, "hq" written when nothing else was.
   bool Finish() {
     // "hq" takes no block: it must still be written when a read has used up the memory.
     if (!Any_)
-      Ok_ = Ok_ && File_.Write("hq\r\n", 4);
+      Write("hq\r\n");
+    if (HeadLast_ && !Held_ && HeadSize_ < kHead.size()) // shorter than a head: as it is
+      Ok_ = Ok_ && File_.Write(Head_, HeadSize_);
+    if (Held_)
+      Ok_ = Ok_ && File_.Sync() && File_.WriteHead(kHead.data(), kHead.size());
     if (!Ok_)
       NoteWriteError();
     return Ok_;
   }
 
 private:
+  static constexpr std::string_view kHead = "hd\r\n", kStandIn = "hq\r\n";
+
+  void Write(std::string_view bytes) {
+    if (HeadLast_ && HeadSize_ < kHead.size()) {
+      const std::size_t take = std::min(kHead.size() - HeadSize_, bytes.size());
+      std::memcpy(Head_ + HeadSize_, bytes.data(), take);
+      HeadSize_ += take;
+      bytes.remove_prefix(take);
+      if (HeadSize_ < kHead.size())
+        return;
+      Held_ = std::string_view(Head_, HeadSize_) == kHead;
+      Ok_ = Ok_ && File_.Write(Held_ ? kStandIn.data() : Head_, HeadSize_);
+    }
+    Ok_ = Ok_ && File_.Write(bytes.data(), bytes.size());
+    if (!Ok_)
+      NoteWriteError();
+  }
+
   FileIo::TFile& File_;
+  const bool HeadLast_;
   bool Ok_ = true;
   bool Any_ = false;
+  char Head_[4] = {};
+  std::size_t HeadSize_ = 0;
+  bool Held_ = false; // the head was "hd", and "hq" stands in for it
 };
 
 constexpr std::size_t kWriteBlockBytes = kChunk;
 
-bool WriteLines(FileIo::TFile& file) {
-  TFileSink sink(file);
+bool WriteLines(FileIo::TFile& file, bool headLast) {
+  TFileSink sink(file, headLast);
   if (OutCount > 0) {
     TFileText text(kWriteBlockBytes);
     OutLines.ForEach([&](std::string_view line) {
@@ -132,20 +160,25 @@ std::uint32_t FreshNameOwner(std::basic_string_view<C> name, std::basic_string_v
   return static_cast<std::uint32_t>(id);
 }
 
+// Whether the file at p is still the one read found, where the caller asked.
+bool StillTheRead(const std::filesystem::path& p, const TFileIdentity* read) {
+  return read == nullptr || FileIo::IdentityAt(p) == *read;
+}
+
 // Rewrites the existing file in place; one that does not come out whole is emptied, and removed
-// where its folder allows.
+// where its folder allows and where it is still the file read.
 template <class TBody>
-bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
-                    FileIo::TRemoveOnEnd& removeOnEnd) {
+TWriteResult RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
+                            FileIo::TRemoveOnEnd& removeOnEnd, const TFileIdentity* read) {
   FileIo::TFile file = FileIo::OpenInPlace(target);
   if (!file.IsOpen()) {
     NoteWriteError();
-    return false; // nothing written: the file is as it was
+    return TWriteResult::Failed; // nothing written: the file is as it was
   }
   bool ok = false;
-  removeOnEnd.PrepareToEmpty(file);
+  removeOnEnd.PrepareToEmpty(file, target.Path);
   try {
-    ok = body(file);
+    ok = body(file, true);
   } catch (const std::bad_alloc&) {
     removeOnEnd.Disarm();
     file.Restart(); // empty: the caller writes "hq" into it
@@ -154,43 +187,54 @@ bool RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
   }
   removeOnEnd.Disarm(); // before the close, after which its number may name another file
   ok = ok && file.SyncAndClose();
+  ok = ok && file.Sync();
   if (!ok)
     NoteWriteError();
-  if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
-    if (!file.IsOpen())
-      file = FileIo::OpenInPlace(target); // it empties the file as it opens it
-    file.Restart();
-    file.Close();
-    FileIo::Remove(target.Path);
-  }
-  return ok;
+  if (ok) // whole in the file read, which another file may have replaced at the path meanwhile
+    return StillTheRead(target.Path, read) ? TWriteResult::Written : TWriteResult::NotTheRead;
+  if (FileIo::TRemoveOnEnd::Ending())
+    return TWriteResult::Failed;
+  if (!file.IsOpen())
+    file = FileIo::OpenInPlace(target); // it empties the file as it opens it
+  // Emptied before its name goes: every other name of it holds nothing that passes for a result.
+  file.Restart();
+  file.Close();
+  if (!StillTheRead(target.Path, read))
+    return TWriteResult::NotTheRead;
+  FileIo::Remove(target.Path);
+  return TWriteResult::Failed;
 }
 
-// Writes the file's bytes with body(file) into a new file beside the target, puts it on the disk
-// and only then lets it take the target's place: a crash at any moment leaves the old file or the
-// new one, never half. A link is written through to its file. Where the folder refuses a new file,
-// where the file has other names and where a new file could not keep its owner and group, the
-// file is rewritten in place instead, which a crash can leave half written. Only a regular file
-// or nothing at all is ever replaced.
+// Writes the file's bytes with body(file, headLast) into a new file beside the target, puts it on
+// the disk and only then lets it take the target's place: a crash at any moment leaves the old
+// file or the new one, never half. A link is written through to its file. Where the folder refuses
+// a new file, where the file has other names and where a new file could not keep its owner, group
+// and attributes, the file is rewritten in place instead, its head last. Only a regular file or
+// nothing at all is ever replaced; with read, only the file it names, or nothing where it names
+// none.
 // What removes a new file when a signal ends the process is the process's own, so one write at a
 // time replaces a file, whichever drawing it is of.
 std::mutex ReplacingLock;
 
-template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
+template <class TBody>
+TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdentity* read) {
   const std::lock_guard<std::mutex> hold(ReplacingLock);
   WriteError = 0;
-  const FileIo::TWriteTarget target = FileIo::FindWriteTarget(PathOf(path));
+  const std::filesystem::path at = PathOf(path);
+  const FileIo::TWriteTarget target = FileIo::FindWriteTarget(at);
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
   if (!existed && target.Kind != FileIo::TPathKind::Missing)
-    return false; // a folder, a FIFO, a device: never touched
+    return TWriteResult::Failed; // a folder, a FIFO, a device: never touched
+  if (!StillTheRead(at, read))
+    return TWriteResult::NotTheRead;
   if (existed && !target.Writable) {
-    NoteWriteError(); // the open that tried it, when one did
-    return false;     // read-only: the file stays as it is
+    NoteWriteError();            // the open that tried it, when one did
+    return TWriteResult::Failed; // read-only: the file stays as it is
   }
   // From here on a file-size limit fails the write, in place too.
   FileIo::TRemoveOnEnd removeOnEnd;
   if (target.HardLinked)
-    return RewriteInPlace(target, body, removeOnEnd);
+    return RewriteInPlace(target, body, removeOnEnd, read);
   std::filesystem::path fresh;
   FileIo::TFile file;
   bool refused = false;
@@ -205,12 +249,15 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
     if (!(existed && refused)) // else the rewrite in place tells its own
       NoteWriteError();
     removeOnEnd.Disarm();
-    return existed && refused && RewriteInPlace(target, body, removeOnEnd);
+    return existed && refused ? RewriteInPlace(target, body, removeOnEnd, read)
+                              : TWriteResult::Failed;
   }
-  bool ok = false;
+  bool ok = false, changed = false;
   try {
-    ok = body(file) && file.SyncAndClose() && FileIo::ReplaceWith(target, fresh);
-    if (!ok)
+    ok = body(file, false) && file.SyncAndClose();
+    changed = ok && !StillTheRead(at, read);
+    ok = ok && !changed && FileIo::ReplaceWith(target, fresh);
+    if (!ok && !changed)
       NoteWriteError();
   } catch (const std::bad_alloc&) { // no memory for the text: the caller answers it
     file.Close();
@@ -219,14 +266,16 @@ template <class TBody> bool WriteReplacing(std::string_view path, TBody body) {
   } catch (...) {
   }
   removeOnEnd.Disarm();
-  if (!ok && !FileIo::TRemoveOnEnd::Ending()) {
-    file.Close();
-    FileIo::Remove(fresh);
-    // What is left after a write that got under way is nothing, never a stale selection.
-    if (FileIo::KindOf(target.Path) == FileIo::TPathKind::Regular)
-      FileIo::Remove(target.Path);
-  }
-  return ok;
+  if (ok || FileIo::TRemoveOnEnd::Ending())
+    return ok ? TWriteResult::Written : TWriteResult::Failed;
+  file.Close();
+  FileIo::Remove(fresh);
+  if (changed || !StillTheRead(at, read))
+    return TWriteResult::NotTheRead;
+  // What is left after a write that got under way is nothing, never a stale selection.
+  if (FileIo::KindOf(target.Path) == FileIo::TPathKind::Regular)
+    FileIo::Remove(target.Path);
+  return TWriteResult::Failed;
 }
 
 // Reads with read(outcome), which fills in how the read ended; an exception from it (an
@@ -266,6 +315,7 @@ template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) 
     outcome.SystemError = file.Error();
     return outcome;
   }
+  outcome.File = FileIo::IdentityAt(p); // what a write checks it replaces
   ReadStopping(outcome, [&](TReadOutcome& o) { read(TLineSource(file), o); });
   return outcome;
 }
@@ -352,18 +402,40 @@ int LastWriteError() {
 }
 
 bool WriteExchangeFile(std::string_view path) {
-  return WriteReplacing(path, WriteLines);
+  return WriteReplacing(path, WriteLines, nullptr) == TWriteResult::Written;
 }
+
+TWriteResult WriteExchangeFileOver(std::string_view path, const TFileIdentity& read) {
+  return WriteReplacing(path, WriteLines, &read);
+}
+
+namespace {
+
+TWriteResult WriteAllOver(TModel& m, std::string_view path, const TFileIdentity* read,
+                          const TOverrides& overrides, TStatusControl* statusControl) {
+  const TWriteResult result = WriteReplacing(
+      path,
+      [&](FileIo::TFile& file, bool headLast) {
+        TFileSink sink(file, headLast);
+        WriteAllInto(m, sink, overrides, statusControl);
+        return sink.Finish();
+      },
+      read);
+  DiscardOutput(m); // the lines went to the file, or nowhere when it could not be written
+  return result;
+}
+
+} // namespace
 
 bool WriteAllToExchangeFile(TModel& m, std::string_view path, const TOverrides& overrides,
                             TStatusControl* statusControl) {
-  const bool ok = WriteReplacing(path, [&](FileIo::TFile& file) {
-    TFileSink sink(file);
-    WriteAllInto(m, sink, overrides, statusControl);
-    return sink.Finish();
-  });
-  DiscardOutput(m); // the lines went to the file, or nowhere when it could not be written
-  return ok;
+  return WriteAllOver(m, path, nullptr, overrides, statusControl) == TWriteResult::Written;
+}
+
+TWriteResult WriteAllToExchangeFileOver(std::string_view path, const TFileIdentity& read,
+                                        const TOverrides& overrides,
+                                        TStatusControl* statusControl) {
+  return WriteAllOver(TUnitModel().Get(), path, &read, overrides, statusControl);
 }
 
 bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,

@@ -27,6 +27,14 @@ enum class TReadErrorKind {
   Folder,         // a folder at the path: nothing was read (TReadResult::Missing)
 };
 
+// Which file stood at a path: the same device and inode (POSIX), or volume and file index
+// (Windows), is the same file under whatever name.
+struct TFileIdentity {
+  bool Exists = false; // false: no file stood there
+  std::uint64_t Device = 0, Inode = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
 // How a read ended, and where it stopped when it did not finish.
 struct TReadOutcome {
   TReadResult Result = TReadResult::Complete;
@@ -34,6 +42,7 @@ struct TReadOutcome {
   std::int64_t Line = 0;       // 1-based line at which reading stopped; 0 when none applies
   std::int64_t ByteOffset = 0; // offset in the file of the start of that line
   int SystemError = 0;         // errno (POSIX) or GetLastError (Windows) of a failed call, or 0
+  TFileIdentity File;          // the file read; none when nothing was
 };
 
 // Hands every line of the file at path (UTF-8) to ParseLine; false when missing, unreadable or
@@ -56,6 +65,8 @@ TReadOutcome ReadExchangeFileOutcome(std::string_view path);
 //   device at the path, or no new file possible and no rewriting in place;
 // - nothing, when the write began and did not end (a full disk, a file-size limit, a write
 //   error): no file, or an empty one where its folder does not let it be removed.
+// Where the file is rewritten in place it begins with "hq" until the rest is on the disk; only
+// then does an "hd" head take its place.
 // When memory runs out during the write, the new file is removed and std::bad_alloc goes on to
 // the caller, the old file still in place (emptied when it was being rewritten in place), so that
 // the caller can write "hq" into it.
@@ -65,6 +76,18 @@ bool WriteExchangeFile(std::string_view path);
 // failed write of the exchange file on this thread fail; 0 after a write that succeeded, or one
 // that was refused without a call failing (a folder, a FIFO or a device at the path).
 int LastWriteError();
+
+// How a write that must replace the file a read found ended.
+enum class TWriteResult {
+  Written,
+  Failed,     // as WriteExchangeFile's false
+  NotTheRead, // another file, or one where none was, stands at the path: it is neither replaced
+              // nor removed, and no new file is left
+};
+
+// WriteExchangeFile that replaces, or after a failure removes, only the file that read found
+// (TReadOutcome::File), or writes where that read found nothing only while nothing is there.
+TWriteResult WriteExchangeFileOver(std::string_view path, const TFileIdentity& read);
 
 // Deletes the new files that runs which ended before their write was done left beside the
 // exchange file at path (UTF-8); how many. A file of a running process and every other name stay.
@@ -82,5 +105,9 @@ bool WriteAllToExchangeFile(std::string_view path, std::int32_t newLayerGroup,
 // WriteAllToExchangeFile with the overrides by name.
 bool WriteAllToExchangeFile(std::string_view path, const TOverrides& overrides,
                             TStatusControl* statusControl);
+
+// WriteAllToExchangeFile with the check of WriteExchangeFileOver.
+TWriteResult WriteAllToExchangeFileOver(std::string_view path, const TFileIdentity& read,
+                                        const TOverrides& overrides, TStatusControl* statusControl);
 
 } // namespace JwwGaibu

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -27,13 +28,18 @@ template <class F> std::exception_ptr Capture(F&& f) {
   return nullptr;
 }
 
-// Starts up to extra threads, helper i running f(i); fewer when the system refuses more.
+// Starts up to extra threads, helper i running f(i); fewer when the system refuses more, or has
+// no memory for more. The room for them is taken before the first starts: a thread that runs
+// must never be dropped unjoined.
 template <class F> std::vector<std::thread> StartHelpers(std::int32_t extra, const F& f) {
   std::vector<std::thread> helpers;
+  helpers.reserve(static_cast<std::size_t>(std::max(extra, 0)));
   for (std::int32_t i = 0; i < extra; ++i) {
     try {
       helpers.emplace_back(f, i);
-    } catch (const std::system_error&) { // no more threads to be had: go on with those there are
+    } catch (const std::system_error&) { // go on with the threads there are
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }
@@ -91,7 +97,8 @@ namespace {
 // work for one helper wakes exactly one.
 class TIdleHelpers {
 public:
-  // The room for every helper parked at once is taken here: a helper that parks allocates nothing.
+  // The list of parked helpers has room for all of them from the start: Park runs on a helper,
+  // where no memory may be asked for.
   explicit TIdleHelpers(std::int32_t helpers) : Slots_(static_cast<std::size_t>(helpers)) {
     Idle_.reserve(Slots_.size());
   }

@@ -1,6 +1,8 @@
 // The few file operations the exchange file needs, one implementation per platform.
 #pragma once
 
+#include "ExchangeFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -38,6 +40,10 @@ public:
   bool Write(const char* bytes, std::size_t size);
   // Empties the file and writes from its start again.
   bool Restart();
+  // Puts what was written on the disk, keeping the file open.
+  bool Sync();
+  // Writes bytes over the file's first bytes; later writes go on at its end.
+  bool WriteHead(const char* bytes, std::size_t size);
   // Puts what was written on the disk and closes; false when either fails.
   bool SyncAndClose();
   // Closes, ignoring a failure.
@@ -56,6 +62,10 @@ private:
 // A regular file, opened for reading without ever waiting on a pipe or a device.
 TFile OpenForReading(const std::filesystem::path& p);
 
+// Which file stands at p, a symbolic link followed; Exists is false when none does or the file
+// cannot be opened to tell.
+TFileIdentity IdentityAt(const std::filesystem::path& p);
+
 // What a write finds at a path, a symbolic link followed to the file it names.
 struct TWriteTarget {
   std::filesystem::path Path; // the file to write: the path itself when nothing stands there
@@ -64,6 +74,7 @@ struct TWriteTarget {
   bool HardLinked = false;             // an existing file with more than one name
   std::uint32_t Mode = 0;              // POSIX: the permission bits of an existing file
   std::int64_t Owner = -1, Group = -1; // POSIX: its owner and group
+  TFileIdentity Identity;              // POSIX: the file found, which an in-place rewrite opens
 };
 
 // The target of a write at p; a dangling link is Missing at p itself.
@@ -71,10 +82,12 @@ TWriteTarget FindWriteTarget(const std::filesystem::path& p);
 
 // A file that did not exist before, created for writing and open to no one the target is not
 // (the owner alone when there is no target); nameTaken tells a name in use from a refusal. It is
-// refused too where it cannot have the target's owner and group.
+// refused too where it cannot have the target's owner and group (POSIX: nor its extended
+// attributes, its access list among them).
 TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken);
 
-// The existing target, emptied and open for writing from its start; every name of it stays.
+// The existing target, emptied and open for writing from its start; every name of it stays. None
+// when another file has taken the target's place since it was found: that one is not touched.
 TFile OpenInPlace(const TWriteTarget& target);
 
 // Puts fresh in the target's place in one step. It keeps the target's permissions and attributes;
@@ -107,6 +120,8 @@ public:
   // The open file to empty from now on instead: one rewritten in place, which would be left half
   // written; empty, it holds nothing that could pass for a result.
   void PrepareToEmpty(const TFile& file);
+  // The same, and then the name removed too while it still names that file.
+  void PrepareToEmpty(const TFile& file, const std::filesystem::path& name);
   // Nothing to delete or empty any more.
   void Disarm();
   // Whether the program is ending on such a signal: its files are no longer to be touched.

@@ -668,12 +668,16 @@ TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
   struct Case {
     int Signal;
     TBefore Before;
-    bool InPlace = false; // a file with a second name, rewritten in place: it is emptied
+    bool InPlace = false; // a file with a second name, rewritten in place: emptied, then removed
   };
-  const Case cases[] = {{SIGTERM, TBefore::Default},     {SIGINT, TBefore::Default},
-                        {SIGHUP, TBefore::Default},      {SIGTERM, TBefore::Ignored},
-                        {SIGINT, TBefore::Handled},      {SIGTERM, TBefore::Default, true},
-                        {SIGHUP, TBefore::Default, true}};
+  const Case cases[] = {{SIGTERM, TBefore::Default},      {SIGINT, TBefore::Default},
+                        {SIGHUP, TBefore::Default},       {SIGQUIT, TBefore::Default},
+                        {SIGUSR1, TBefore::Default},      {SIGUSR2, TBefore::Default},
+                        {SIGALRM, TBefore::Default},      {SIGVTALRM, TBefore::Default},
+                        {SIGPROF, TBefore::Default},      {SIGXCPU, TBefore::Default},
+                        {SIGPIPE, TBefore::Default},      {SIGTERM, TBefore::Ignored},
+                        {SIGINT, TBefore::Handled},       {SIGTERM, TBefore::Default, true},
+                        {SIGHUP, TBefore::Default, true}, {SIGUSR1, TBefore::Default, true}};
   for (const auto& c : cases) {
     constexpr const char* kBefore[] = {"by default", "ignored", "handled by the program"};
     SCOPED_TRACE(testing::Message()
@@ -703,23 +707,27 @@ TEST(WriteAllToExchangeFile, EndingSignalRemovesTheNewFile) {
         false);
     if (c.Before == TBefore::Default) {
       EXPECT_EQ(ended, 128 + c.Signal);
-      EXPECT_EQ(ReadBytes(path), c.InPlace ? std::string() : old);
+      if (!c.InPlace) {
+        EXPECT_EQ(ReadBytes(path), old);
+      }
     } else {
       EXPECT_EQ(ended, 1);
       EXPECT_NE(ReadBytes(path), old);
     }
     if (c.InPlace) {
-      EXPECT_EQ(ReadBytes(dir.File("other")), ReadBytes(path));
-      std::filesystem::remove(dir.File("other"));
+      // As a failed write: emptied, so the other name holds nothing, and gone from the path.
+      EXPECT_EQ(ReadBytes(dir.File("other")), "");
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"other"});
+    } else {
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
     }
-    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"JWC_TEMP.TXT"});
     FreeDrawing();
   }
   // Once a write is over, the signals are as they were before it.
   TTempDir dir;
   DiscardOutput();
   ASSERT_TRUE(WriteExchangeFile(dir.File("JWC_TEMP.TXT")));
-  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGXFSZ}) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE(strsignal(signal));
     struct sigaction now {};
     ASSERT_EQ(::sigaction(signal, nullptr, &now), 0);
