@@ -185,9 +185,9 @@ TWriteResult RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
     throw;
   } catch (...) {
   }
+  ok = ok && file.Sync();
   removeOnEnd.Disarm(); // before the close, after which its number may name another file
   ok = ok && file.SyncAndClose();
-  ok = ok && file.Sync();
   if (!ok)
     NoteWriteError();
   if (ok) // whole in the file read, which another file may have replaced at the path meanwhile
