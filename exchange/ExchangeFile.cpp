@@ -308,14 +308,14 @@ template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) 
         kind == FileIo::TPathKind::Folder ? TReadErrorKind::Folder : TReadErrorKind::Missing;
     return outcome;
   }
-  const ReadMemory::TReadFile file(p); // a FIFO or a device does not open
+  outcome.File = FileIo::IdentityAt(p); // what a write checks it replaces, read or not
+  const ReadMemory::TReadFile file(p);  // a FIFO or a device does not open
   if (!file.IsOpen()) {
     outcome.Result = TReadResult::Incomplete;
     outcome.Kind = file.NotRegular() ? TReadErrorKind::NotRegular : TReadErrorKind::ReadError;
     outcome.SystemError = file.Error();
     return outcome;
   }
-  outcome.File = FileIo::IdentityAt(p); // what a write checks it replaces
   ReadStopping(outcome, [&](TReadOutcome& o) { read(TLineSource(file), o); });
   return outcome;
 }
