@@ -295,23 +295,31 @@ double Now() {
   return static_cast<double>(now.QuadPart) / static_cast<double>(frequency);
 }
 
-// Watches the new file of a run: once it holds size bytes (any size when size is -1), returns the
-// moment; -1 when the run ended first or nothing came within a bound.
-double WhenWhole(const PROCESS_INFORMATION& pi, const fs::path& fresh, std::int64_t size) {
+// Watches the new file of a run until it holds size bytes and its run has closed it: the moment
+// just before the replace. -1 when the run ended first or nothing came within a bound.
+double WhenClosed(const PROCESS_INFORMATION& pi, const fs::path& fresh, std::int64_t size) {
+  constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   for (const double until = Now() + 10; Now() < until;) {
-    if (const std::int64_t now = SizeOf(fresh); now >= 0 && (size < 0 || now == size))
-      return Now();
+    if (SizeOf(fresh) == size) {
+      // The run shares its open file with no reader; sharing deletion, this open does not stop
+      // the rename.
+      const HANDLE h = ::CreateFileW(fresh.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (h != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(h);
+        return Now();
+      }
+    }
     if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0)
       return -1;
   }
   return -1;
 }
 
-// Runs killed once the new file holds the whole result, at moments spread from then to well past
-// the time the replace takes, measured first: the kill falls before, during or after the step
-// that puts the new file in place. Every time the file is there, holding the selection or the
-// whole result, with its attributes and access list; and a later run's removal of leftovers
-// leaves it so.
+// Runs killed once their new file is whole and closed, at moments spread over the time the
+// replace takes, measured first: the kill falls before, during or after the step that puts the new
+// file in place. Every time the file is there, holding the selection or the whole result, with its
+// attributes and access list; and a later run's removal of leftovers leaves it so.
 int KillsAtReplace(const fs::path& folder, int runs) {
   fs::create_directories(folder);
   const fs::path path = folder / "JWC_TEMP.TXT";
@@ -326,35 +334,29 @@ int KillsAtReplace(const fs::path& folder, int runs) {
   const auto freshOf = [&](const PROCESS_INFORMATION& pi) {
     return folder / ("JWC_TEMP.TXT." + std::to_string(pi.dwProcessId) + ".0.new");
   };
-  // Runs without a kill: the result, and how long the new file stands whole before it is gone.
-  std::string result;
+  // Runs without a kill: the result, then how long the replace takes after the new file is closed.
+  PROCESS_INFORMATION first = StartSelf(write);
+  Check(Ended(first), "a run without a kill ends");
+  const std::string result = ReadBytes(path);
+  Check(result.starts_with("hd\r\n") && result.size() > selection.size(), "the result is written");
+  const auto size = static_cast<std::int64_t>(result.size());
   double replace = 0;
   for (int i = 0; i < 3; ++i) {
     PutSelection(path, selection);
     PROCESS_INFORMATION pi = StartSelf(write);
     const fs::path fresh = freshOf(pi);
-    std::int64_t last = -1;
-    double whole = -1;
-    for (const double until = Now() + 10; Now() < until;) {
-      const std::int64_t now = SizeOf(fresh);
-      if (now < 0 && last >= 0)
-        break;
-      if (now != last)
-        whole = Now();
-      last = now;
+    const double closed = WhenClosed(pi, fresh, size);
+    while (closed >= 0 && SizeOf(fresh) >= 0 && Now() < closed + 10) {
     }
-    replace = std::max(replace, Now() - whole);
-    Check(Ended(pi), "a run without a kill ends");
-    result = ReadBytes(path);
-    Check(result.starts_with("hd\r\n") && static_cast<std::int64_t>(result.size()) == last,
-          "the result is written, its new file seen whole");
+    replace = std::max(replace, Now() - closed);
+    Check(closed >= 0 && Ended(pi) && ReadBytes(path) == result, "a run seen up to its replace");
   }
   int kept = 0, replaced = 0, missed = 0;
   for (int run = 0; run < runs; ++run) {
     const std::string name = "run " + std::to_string(run) + ": ";
     PutSelection(path, selection);
     PROCESS_INFORMATION pi = StartSelf(write);
-    const double whole = WhenWhole(pi, freshOf(pi), static_cast<std::int64_t>(result.size()));
+    const double whole = WhenClosed(pi, freshOf(pi), size);
     if (whole >= 0) {
       const double at = whole + 1.5 * replace * run / runs;
       while (Now() < at) {
@@ -379,9 +381,9 @@ int KillsAtReplace(const fs::path& folder, int runs) {
     else
       ++kept;
   }
-  // A run that ended before its new file was seen whole had nothing to aim at.
+  // A run that ended before its new file was seen closed had nothing to aim at.
   Check(missed <= runs / 4, std::to_string(missed) + " of the runs ended before the kill");
-  std::printf("%d kills within %.1f ms of the new file whole (the replace took up to %.1f ms): "
+  std::printf("%d kills within %.2f ms of the new file closed (the replace took up to %.2f ms): "
               "%d left the selection, %d the whole result; %d runs ended first\n",
               runs - missed, 1500 * replace, 1000 * replace, kept, replaced, missed);
   ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
