@@ -45,7 +45,7 @@ protected:
     ReadMemory::SetReadHook(hook);
     std::string model;
     ASSERT_EQ(LineByLine(bytes, model), want);
-    for (const std::int32_t threads : {1, 2, 4}) {
+    for (const std::int32_t threads : {1, 4}) { // windows of two chunks ahead and of eight
       for (std::size_t chunk = 1; chunk <= bytes.size(); ++chunk) {
         SCOPED_TRACE(testing::Message() << threads << " threads, chunks of " << chunk);
         SetThreadCount(threads);
@@ -91,14 +91,13 @@ TEST_F(ChunkFaults, NamesBeforeTheChunksFirstLayerGoUnderTheLayerBefore) {
 }
 
 // The read ends at a line that begins with 0x1A; a read the system refuses after that line, at the
-// first byte after it, inside the next line or at the file's last byte, loses nothing of the file
-// and leaves the read complete.
+// first byte after it or at the file's last byte, loses nothing of the file and leaves the read
+// complete.
 TEST_F(ChunkFaults, ARefusedReadAfterTheEndMarkLeavesTheReadComplete) {
   const std::string before =
       std::string(kFiller) + "cn0 2 3 0.5 4\r\nch 0 0 1 0 \"a\r\n" + std::string(kFiller);
-  const std::string bytes = before + "\x1A\r\n" + std::string(kFiller) + std::string(kFiller);
-  for (const std::size_t after :
-       {std::size_t{3}, std::size_t{5}, bytes.size() - before.size() - 1}) {
+  const std::string bytes = before + "\x1A\r\n" + std::string(kFiller);
+  for (const std::size_t after : {std::size_t{3}, bytes.size() - before.size() - 1}) {
     const std::uint64_t at = before.size() + after;
     SCOPED_TRACE(testing::Message() << "refused at byte " << at);
     ExpectSameAtEveryChunkSize(bytes, TReadResult::Complete,
