@@ -122,12 +122,12 @@ TWriteTarget FindWriteTarget(const std::filesystem::path& p) {
 
 namespace {
 
-// Whether the volume of the file keeps access lists; FAT and network shares without them do not.
+// Whether the volume of the file keeps access lists (FAT does not); true when it cannot be told.
 bool KeepsAccessLists(HANDLE h) {
   DWORD flags = 0;
-  return ::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) !=
-             0 &&
-         (flags & FILE_PERSISTENT_ACLS) != 0;
+  if (!::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+    return true;
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
 }
 
 // Gives the new file the access list of the file it is to replace, so that the replace neither
