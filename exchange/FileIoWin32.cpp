@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
+
 #include <atomic>
 #include <cwchar>
 
@@ -118,14 +120,53 @@ TWriteTarget FindWriteTarget(const std::filesystem::path& p) {
   return target;
 }
 
-TFile CreateNew(const std::filesystem::path& p, const TWriteTarget&, bool& nameTaken) {
+namespace {
+
+// Whether the volume of the file keeps access lists (FAT does not); true when it cannot be told.
+bool KeepsAccessLists(HANDLE h) {
+  DWORD flags = 0;
+  if (!::GetVolumeInformationByHandleW(h, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0))
+    return true;
+  return (flags & FILE_PERSISTENT_ACLS) != 0;
+}
+
+// Gives the new file the access list of the file it is to replace, so that the replace neither
+// widens nor narrows who may open it; false when that cannot be done.
+bool TakeAccessList(HANDLE fresh, const std::filesystem::path& like) {
+  const HANDLE old = ::CreateFileW(like.c_str(), READ_CONTROL, kShareAll, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (old == INVALID_HANDLE_VALUE)
+    return false;
+  bool taken = !KeepsAccessLists(old);
+  PSECURITY_DESCRIPTOR security = nullptr;
+  if (!taken && ::GetSecurityInfo(old, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                  nullptr, nullptr, &security) == ERROR_SUCCESS) {
+    // The descriptor carries whether the list inherits from the folder, as the old file's did.
+    taken = ::SetKernelObjectSecurity(fresh, DACL_SECURITY_INFORMATION, security) != 0;
+    ::LocalFree(security);
+  }
+  ::CloseHandle(old);
+  return taken;
+}
+
+} // namespace
+
+TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& nameTaken) {
   // Others may delete it by name, so that the handler of Ctrl+C can while it is open.
-  const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = ::CreateFileW(p.c_str(), GENERIC_WRITE | WRITE_DAC, FILE_SHARE_DELETE, nullptr,
+                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   const DWORD error = ::GetLastError();
   nameTaken =
       h == INVALID_HANDLE_VALUE && (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS);
-  return h == INVALID_HANDLE_VALUE ? TFile() : TFile(reinterpret_cast<std::intptr_t>(h));
+  if (h == INVALID_HANDLE_VALUE)
+    return {};
+  TFile file(reinterpret_cast<std::intptr_t>(h));
+  if (like.Kind == TPathKind::Regular && !TakeAccessList(h, like.Path)) {
+    file.Close();
+    ::DeleteFileW(p.c_str());
+    return {}; // refused: the file is rewritten in place and keeps its own list
+  }
+  return file;
 }
 
 TFile OpenInPlace(const TWriteTarget& target) {
@@ -140,24 +181,23 @@ TFile OpenInPlace(const TWriteTarget& target) {
 }
 
 bool ReplaceWith(const TWriteTarget& target, const std::filesystem::path& fresh) {
-  const bool existed = target.Kind == TPathKind::Regular;
-  const DWORD old = existed ? ::GetFileAttributesW(target.Path.c_str()) : INVALID_FILE_ATTRIBUTES;
-  // ReplaceFileW keeps the old file's security, but not always its attributes (Wine drops them).
-  if (!(existed && ::ReplaceFileW(target.Path.c_str(), fresh.c_str(), nullptr,
-                                  REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) &&
-      !::MoveFileExW(fresh.c_str(), target.Path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return false;
+  // The new file has the old one's access list since it was made; the attributes it takes now,
+  // so that it has them from the moment it stands at the path.
   constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_ARCHIVE;
-  const DWORD now = ::GetFileAttributesW(target.Path.c_str());
+  const DWORD old = target.Kind == TPathKind::Regular ? ::GetFileAttributesW(target.Path.c_str())
+                                                      : INVALID_FILE_ATTRIBUTES;
+  const DWORD now = ::GetFileAttributesW(fresh.c_str());
   if (old != INVALID_FILE_ATTRIBUTES && now != INVALID_FILE_ATTRIBUTES) {
     constexpr DWORD kNormal = FILE_ATTRIBUTE_NORMAL;
     const DWORD wanted = (now & ~kKept & ~kNormal) | (old & kKept);
-    if (wanted != now) // the file is in place: attributes that do not take change nothing
-      ::SetFileAttributesW(target.Path.c_str(), wanted == 0 ? kNormal : wanted);
+    if (wanted != now) // attributes that do not take change nothing
+      ::SetFileAttributesW(fresh.c_str(), wanted == 0 ? kNormal : wanted);
   }
-  return true;
+  // One rename: at every moment the path holds the old file or the new one. ReplaceFileW is not
+  // used, since a failure of it can leave neither at the path.
+  return ::MoveFileExW(fresh.c_str(), target.Path.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 void Remove(const std::filesystem::path& p) {

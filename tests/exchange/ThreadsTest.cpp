@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -239,6 +240,66 @@ TEST(OrderedRuns, AFailureWhileTheCallingThreadsStepRunsStopsTheRun) {
     EXPECT_THROW(run(), std::runtime_error);
     EXPECT_TRUE(failing.load());
     EXPECT_LT(lastChecked.load(), 3);
+  }
+}
+
+// A wake-up lost between a piece's work and the calling thread's wait stops a run for good, or
+// leaves its last pieces unput. Many short runs go on a thread of their own while this one
+// watches them: a run that makes no progress for two seconds is reported with the piece it never
+// applied, and left behind, so that the test ends in seconds rather than at ctest's time-out.
+TEST(OrderedRuns, NoWakeUpIsLost) {
+  constexpr std::int32_t kRuns = 300, kPieces = 32;
+  struct TProgress {
+    std::atomic<std::int32_t> Run{0}, Applied{0}, Missing{-1};
+    std::atomic<bool> Ended{false};
+  };
+  for (const TRunner runner : {TRunner::InOrder, TRunner::Checked}) {
+    for (const std::int32_t threads : {2, 4}) {
+      const char* name = runner == TRunner::InOrder ? "done" : "put";
+      SCOPED_TRACE(testing::Message() << name << ", " << threads << " threads");
+      const auto p = std::make_shared<TProgress>();
+      std::thread([p, runner, threads] {
+        // Works of a few microseconds, so that the caller often waits on one still running.
+        const auto work = [](std::int32_t k) {
+          const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(k % 5);
+          while (std::chrono::steady_clock::now() < until) {
+          }
+        };
+        const auto apply = [p](std::int32_t k) { p->Applied.store(k + 1); };
+        for (std::int32_t run = 0; run < kRuns && p->Missing < 0; ++run) {
+          p->Applied = 0;
+          p->Run = run;
+          if (runner == TRunner::InOrder)
+            RunInOrder(threads, kPieces, 2, work, [&](std::int32_t k) {
+              apply(k);
+              return true;
+            });
+          else
+            RunCheckedInOrder(
+                threads, kPieces, 2, work, [](std::int32_t) { return true; }, apply);
+          if (p->Applied < kPieces)
+            p->Missing = p->Applied.load();
+        }
+        p->Ended = true;
+      }).detach();
+      std::int32_t run = -1, applied = -1;
+      auto since = std::chrono::steady_clock::now();
+      while (!p->Ended) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (p->Run != run || p->Applied != applied) {
+          run = p->Run;
+          applied = p->Applied;
+          since = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(2)) {
+          break;
+        }
+      }
+      ASSERT_TRUE(p->Ended) << "run " << run << " of " << kRuns << " stopped: piece " << applied
+                            << " of " << kPieces << " was never " << name << " (" << name
+                            << " waits on it for 2 s)";
+      EXPECT_LT(p->Missing.load(), 0) << "run " << p->Run << " of " << kRuns << " ended with piece "
+                                      << p->Missing << " of " << kPieces << " never " << name;
+    }
   }
 }
 
