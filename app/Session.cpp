@@ -98,15 +98,7 @@ TEnding TRun::NotTheFileRead() {
   return e;
 }
 
-TEnding TRun::AnswerReadFailure() {
-  TEnding e = ReadFailure_;
-  if (e.Cause == TCause::IsFolder || e.Cause == TCause::NotRegular) {
-    e.Left = TLeft::Untouched; // never written
-    return e;
-  }
-  // Nothing is converted: the model's memory goes first, for "hq".
-  JwwGaibu::FreeDrawing();
-  Freed_ = true;
+TEnding TRun::WithHq(TEnding e) const {
   switch (Answer()) {
   case JwwGaibu::TWriteResult::Written:
     e.Left = TLeft::Hq;
@@ -124,6 +116,18 @@ TEnding TRun::AnswerReadFailure() {
   return e;
 }
 
+TEnding TRun::AnswerReadFailure() {
+  TEnding e = ReadFailure_;
+  if (e.Cause == TCause::IsFolder || e.Cause == TCause::NotRegular) {
+    e.Left = TLeft::Untouched; // never written
+    return e;
+  }
+  // Nothing is converted: the model's memory goes first, for "hq".
+  JwwGaibu::FreeDrawing();
+  Freed_ = true;
+  return WithHq(std::move(e));
+}
+
 TEnding TRun::AnswerOutOfMemory() {
   JwwGaibu::DiscardOutput();
   JwwGaibu::FreeDrawing();
@@ -131,21 +135,7 @@ TEnding TRun::AnswerOutOfMemory() {
   TEnding e;
   e.Kind = TKind::OutOfMemory;
   e.Cause = TCause::OutOfMemory;
-  switch (Answer()) {
-  case JwwGaibu::TWriteResult::Written:
-    e.Left = TLeft::Hq;
-    return e;
-  case JwwGaibu::TWriteResult::NotTheRead:
-    return NotTheFileRead();
-  case JwwGaibu::TWriteResult::Failed:
-    break;
-  }
-  const TEnding answer = WriteFailed(TKind::CancelNotWritten);
-  e.AnswerFailed = true;
-  e.AnswerCause = answer.Cause;
-  e.AnswerSystemText = answer.SystemText;
-  e.Left = answer.Left;
-  return e;
+  return WithHq(std::move(e));
 }
 
 TEnding TRun::Ok(std::int32_t markKind, double scale, JwwGaibu::TStatusControl* status) {

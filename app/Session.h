@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ExchangeFile.h"
 #include "Failure.h"
@@ -81,6 +82,8 @@ private:
   // After a failed read: "hq", and the ending that says both.
   TEnding AnswerReadFailure();
   TEnding AnswerOutOfMemory();
+  // e, after "hq" has been written into the file the read found, or with why it was not.
+  TEnding WithHq(TEnding e) const;
   TEnding WriteFailed(TKind kind) const;
   TLeft LeftAfterFailure() const;
   // "hq" (or what the buffer holds) into the file the read found, and no other.

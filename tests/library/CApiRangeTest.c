@@ -6,17 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int Failures = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #cond);                                   \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "Check.h"
 
 static const char Input[] = "lc2\r\nci 1 2 3\r\npt 5 6\r\nch 0 0 1 0 \"ab\r\nci 4 5 6\r\n"
                             "ch 1 1 1 0 \"cd\r\nci 7 8 9\r\n";

@@ -14,19 +14,7 @@
 #include <unistd.h>
 #include <wchar.h>
 
-static int Failures = 0;
-static int Checks = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    ++Checks;                                                                                      \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #cond);                                   \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "Check.h"
 
 static char Dir[256];
 

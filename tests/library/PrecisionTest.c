@@ -14,19 +14,7 @@
 #include <fpu_control.h>
 #endif
 
-static int Failures = 0;
-static int Checks = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    ++Checks;                                                                                      \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #cond);                                   \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "Check.h"
 
 /* The precision control of the x87 control word: 3 extended, 2 double. */
 static unsigned Precision(void) {

@@ -9,19 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-static int Failures = 0;
-static int Checks = 0;
-
-#define CHECK(cond, ...)                                                                           \
-  do {                                                                                             \
-    ++Checks;                                                                                      \
-    if (!(cond)) {                                                                                 \
-      ++Failures;                                                                                  \
-      fprintf(stderr, "%s:%d: %s: ", __FILE__, __LINE__, #cond);                                   \
-      fprintf(stderr, __VA_ARGS__);                                                                \
-      fputc('\n', stderr);                                                                         \
-    }                                                                                              \
-  } while (0)
+#include "Check.h"
 
 /* One entity of every kind but the block, which is never written. */
 static const char Input[] = "lg1\r\nly2\r\nlc10 255\r\n0 0 1 1\r\nci 0 0 1\r\nci 0 0 1 0 90 1 0\r\n"
