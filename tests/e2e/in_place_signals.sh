@@ -85,6 +85,7 @@ mv "$work/JWC_TEMP.TXT" "$work/output"
 headed "$work/output" hd || fail "the result does not begin with hd"
 
 # what NAME: which of the endings the file under that name is, or "part of a result" and the like
+# shellcheck disable=SC2094 # the pipe's two sides only read the file
 what() {
   if [[ ! -e $1 ]]; then echo nothing
   elif [[ ! -s $1 ]]; then echo empty
