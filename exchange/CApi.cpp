@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 struct jww_drawing {
   JwwGaibu::TDrawing Drawing;
@@ -269,7 +270,7 @@ int32_t AppendRecord(jww_drawing* d, auto tag, const void* record, int32_t* inde
   return JWW_OK;
 }
 
-std::string WithReason(std::string message, int error) {
+std::string WithReason(const std::string& message, int error) {
   return error != 0 ? message + ": " + SystemErrorText(error) : message;
 }
 
@@ -359,7 +360,7 @@ int32_t ConvertText(const char* in, size_t inSize, const F& convert, const char*
 std::optional<std::string> Utf8Path(const wchar_t* wide) {
   std::string out;
   for (const wchar_t* p = wide; *p != 0; ++p) {
-    auto c = static_cast<std::uint32_t>(*p);
+    auto c = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<wchar_t>>(*p));
     if constexpr (sizeof(wchar_t) == 2) {
       c &= 0xFFFF;
       if (c >= 0xD800 && c < 0xDC00) {
