@@ -282,9 +282,13 @@ case_alt_y_scale() {
 # the X server some time after the key press, later still on a loaded machine
 paste_scale() {
   printf '%b' "$1" | xclip -selection clipboard >/dev/null 2>&1
+  # xclip serves the text from a process of its own: on a busy machine it may not own the
+  # clipboard yet when the keys arrive
+  wait_for clipboard_holds "$1" || { echo "xclip did not take the clipboard" >&2; return 1; }
   key Tab ctrl+v
   sleep 1.5
 }
+clipboard_holds() { [[ $(xclip -selection clipboard -o 2>/dev/null) == "$(printf '%b' "$1")" ]]; }
 # a pasted scale keeps its trailing blank, and OK refuses it
 case_paste_trailing_blank() {
   paste_scale '2.5 '
