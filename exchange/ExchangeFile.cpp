@@ -222,14 +222,16 @@ TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdenti
   WriteError = 0;
   const std::filesystem::path at = PathOf(path);
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(at);
+  // the error of the open that tried the file, before the calls below replace it
+  const int targetError = FileIo::LastError();
   const bool existed = target.Kind == FileIo::TPathKind::Regular;
   if (!existed && target.Kind != FileIo::TPathKind::Missing)
     return TWriteResult::Failed; // a folder, a FIFO, a device: never touched
   if (!StillTheRead(at, read))
     return TWriteResult::NotTheRead;
   if (existed && !target.Writable) {
-    NoteWriteError();            // the open that tried it, when one did
-    return TWriteResult::Failed; // read-only: the file stays as it is
+    WriteError = targetError;
+    return TWriteResult::Failed; // read-only or held: the file stays as it is
   }
   // From here on a file-size limit fails the write, in place too.
   FileIo::TRemoveOnEnd removeOnEnd;
