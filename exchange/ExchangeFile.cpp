@@ -237,6 +237,8 @@ TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdenti
   FileIo::TRemoveOnEnd removeOnEnd;
   if (target.HardLinked)
     return RewriteInPlace(target, body, removeOnEnd, read);
+  // a new file goes from the folder it was made in, wherever that folder is moved meanwhile
+  const FileIo::TFolder folder(target.Path.parent_path());
   std::filesystem::path fresh;
   FileIo::TFile file;
   bool refused = false;
@@ -263,7 +265,7 @@ TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdenti
       NoteWriteError();
   } catch (const std::bad_alloc&) { // no memory for the text: the caller answers it
     file.Close();
-    FileIo::Remove(fresh);
+    folder.Remove(fresh);
     throw;
   } catch (...) {
   }
@@ -271,7 +273,7 @@ TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdenti
   if (ok || FileIo::TRemoveOnEnd::Ending())
     return ok ? TWriteResult::Written : TWriteResult::Failed;
   file.Close();
-  FileIo::Remove(fresh);
+  folder.Remove(fresh);
   if (changed || !StillTheRead(at, read))
     return TWriteResult::NotTheRead;
   // What is left after a write that got under way is nothing, never a stale selection.

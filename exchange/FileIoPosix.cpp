@@ -381,6 +381,21 @@ void Remove(const std::filesystem::path& p) {
   ::unlink(p.c_str());
 }
 
+TFolder::TFolder(const std::filesystem::path& folder)
+    : Fd_(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+
+TFolder::~TFolder() {
+  if (Fd_ >= 0)
+    ::close(Fd_);
+}
+
+void TFolder::Remove(const std::filesystem::path& file) const {
+  if (Fd_ >= 0)
+    ::unlinkat(Fd_, file.filename().c_str(), 0);
+  else
+    ::unlink(file.c_str());
+}
+
 int LastError() {
   return errno;
 }

@@ -41,6 +41,14 @@ TFileIdentity IdentityAt(const std::filesystem::path& p) {
           (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
+TFolder::TFolder(const std::filesystem::path&) {}
+
+TFolder::~TFolder() = default;
+
+void TFolder::Remove(const std::filesystem::path& file) const {
+  FileIo::Remove(file);
+}
+
 void TRemoveOnEnd::PrepareToEmpty(const TFile& file, const std::filesystem::path&) {
   PrepareToEmpty(file); // an open file's name cannot be removed
 }

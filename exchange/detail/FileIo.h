@@ -97,6 +97,22 @@ bool ReplaceWith(const TWriteTarget& target, const std::filesystem::path& fresh)
 // Deletes a file, ignoring a failure.
 void Remove(const std::filesystem::path& p);
 
+// The folder new files are made in, held from before they are made, so that one is removed from
+// that folder even after the folder was moved away and another put at its path (POSIX; Windows
+// removes by the path, where a folder holding an open file is not moved).
+class TFolder {
+public:
+  explicit TFolder(const std::filesystem::path& folder);
+  ~TFolder();
+  TFolder(const TFolder&) = delete;
+  TFolder& operator=(const TFolder&) = delete;
+  // Deletes the file of that name in the folder, ignoring a failure.
+  void Remove(const std::filesystem::path& file) const;
+
+private:
+  int Fd_ = -1;
+};
+
 // The system's error of the call that failed last on this thread: errno, or GetLastError.
 int LastError();
 

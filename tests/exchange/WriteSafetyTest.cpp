@@ -166,6 +166,7 @@ constexpr OverCase kOverCases[] = {
     {"made where none was read",            false, TMeanwhile::MadeWhereNoneWas, false, TWriteResult::NotTheRead},
     {"made where none was read, during",    false, TMeanwhile::MadeWhereNoneWas, true,  TWriteResult::NotTheRead},
     {"its folder swapped for another",      true,  TMeanwhile::FolderSwapped,    false, TWriteResult::NotTheRead},
+    {"its folder swapped, during",          true,  TMeanwhile::FolderSwapped,    true,  TWriteResult::NotTheRead},
     {"a hard link's name replaced",         true,  TMeanwhile::LinkReplaced,     false, TWriteResult::NotTheRead},
     {"a hard link's name replaced, during", true,  TMeanwhile::LinkReplaced,     true,  TWriteResult::NotTheRead},
 };
