@@ -320,10 +320,10 @@ TOverrides OverridesOf(const jww_overrides* o) {
 }
 
 int32_t WriteFile(jww_drawing* d, const std::string& path, const jww_overrides* overrides) {
-  ClearSystemError();
   if (d->Drawing.Write(path, OverridesOf(overrides)))
     return JWW_OK;
-  const int error = LastSystemError();
+  // the error of the call that failed, kept by the write before its cleanup could replace it
+  const int error = LastWriteError();
   return Fail(d, JWW_WRITE_FAILED, WithReason(path + " could not be written", error), 0, 0, error);
 }
 

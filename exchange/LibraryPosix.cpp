@@ -60,14 +60,6 @@ std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
   return Convert("CP932", "UTF-8", utf8);
 }
 
-int LastSystemError() {
-  return errno;
-}
-
-void ClearSystemError() {
-  errno = 0;
-}
-
 std::string SystemErrorText(int error) {
   return std::strerror(error);
 }

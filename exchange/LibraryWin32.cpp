@@ -64,14 +64,6 @@ std::optional<std::string> Utf8ToSjis(std::string_view utf8) {
   return wide ? Narrow(932, *wide) : std::nullopt;
 }
 
-int LastSystemError() {
-  return static_cast<int>(::GetLastError());
-}
-
-void ClearSystemError() {
-  ::SetLastError(0);
-}
-
 std::string SystemErrorText(int error) {
   wchar_t* text = nullptr;
   const DWORD n = ::FormatMessageW(

@@ -5,11 +5,7 @@
 
 namespace JwwGaibu {
 
-// The calling thread's last system error: errno, or GetLastError on Windows.
-int LastSystemError();
-// Sets the calling thread's last system error back to 0.
-void ClearSystemError();
-// The system's text for an error number of LastSystemError, in UTF-8.
+// The system's text for a system error number (errno, or GetLastError on Windows), in UTF-8.
 std::string SystemErrorText(int error);
 // The system's numbers for nothing at a path, and for a folder where a file was wanted.
 int NoFileError();
