@@ -2,8 +2,7 @@
 
 #include "JwwGaibu.h"
 #include "MyFunc.h"
-#include "ReadMemory.h"
-#include "Threads.h"
+#include "Parallel.h"
 
 #include <algorithm>
 #include <new>

@@ -3,8 +3,8 @@
 #include "Generate.h"
 #include "Pipeline.h"
 #include "Skewed.h"
-#include "Threads.h"
 #include "TwoDrawings.h"
+#include "threads/Threads.h"
 
 #include <algorithm>
 #include <chrono>

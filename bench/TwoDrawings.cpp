@@ -1,7 +1,7 @@
 #include "TwoDrawings.h"
 
 #include "Drawing.h"
-#include "Threads.h"
+#include "threads/Threads.h"
 
 #include <algorithm>
 #include <chrono>

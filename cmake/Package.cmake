@@ -20,7 +20,8 @@ install(TARGETS myfunc jwwgaibu jwwgaibu_c EXPORT JwwGaibuTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${jwwgaibu_public_headers} ${PROJECT_SOURCE_DIR}/conv/MyFunc.h
+install(DIRECTORY ${jwwgaibu_public_include}/jwwgaibu DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_BINARY_DIR}/generated/JwwGaibuVersion.h ${PROJECT_SOURCE_DIR}/conv/MyFunc.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/jwwgaibu)
 install(EXPORT JwwGaibuTargets NAMESPACE JwwGaibu:: DESTINATION ${JWWGAIBU_CMAKE_DIR})
 

@@ -1,8 +1,8 @@
 #include "Drawing.h"
 
-#include "Emitter.h"
 #include "ExchangeFileDetail.h"
-#include "FileText.h"
+#include "write/Emitter.h"
+#include "write/FileText.h"
 
 #include <utility>
 

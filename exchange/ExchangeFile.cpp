@@ -1,16 +1,16 @@
 #include "ExchangeFile.h"
 
-#include "ChunkLines.h"
-#include "ChunkedRead.h"
-#include "Emitter.h"
 #include "ExchangeFileDetail.h"
-#include "FileIo.h"
-#include "FileText.h"
 #include "Model.h"
 #include "MyFunc.h"
-#include "ReadMemory.h"
 #include "Reader.h"
-#include "Threads.h"
+#include "io/FileIo.h"
+#include "io/ReadMemory.h"
+#include "read/ChunkLines.h"
+#include "read/ChunkedRead.h"
+#include "threads/Threads.h"
+#include "write/Emitter.h"
+#include "write/FileText.h"
 
 #include <algorithm>
 #include <cstdint>

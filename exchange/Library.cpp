@@ -1,6 +1,6 @@
 #include "Library.h"
 
-#include "Threads.h"
+#include "threads/Threads.h"
 
 #include <algorithm>
 #include <filesystem>

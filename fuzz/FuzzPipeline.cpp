@@ -2,15 +2,15 @@
 // written file; the file must keep the line limits, read back, and settle into the tool's fixed
 // point; and it must be the same at one thread and at four, to the model, the captions and the
 // byte, with Escape held at any check, and the same as the pass through the output buffer.
-#include "ChunkedRead.h"
-#include "Emitter.h"
 #include "FuzzSupport.h"
 #include "JwwGaibu.h"
 #include "MarkerConversion.h"
 #include "ModelText.h"
 #include "PassRecorder.h"
-#include "ReadMemory.h"
-#include "Threads.h"
+#include "io/ReadMemory.h"
+#include "read/ChunkedRead.h"
+#include "threads/Threads.h"
+#include "write/Emitter.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,7 +2,7 @@
 // record, the block rule's lengths included.
 #include "MarkerConversion.h"
 #include "ModelText.h"
-#include "Threads.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

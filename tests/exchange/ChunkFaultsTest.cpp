@@ -1,15 +1,15 @@
 // Faults of the chunked read that show only where two lines share a chunk after the first: small
 // files, read at every chunk size from one byte to their own size and at several thread counts,
 // against the line-by-line read of the same bytes.
-#include "ChunkedRead.h"
 #include "ExchangeFile.h"
 #include "ExchangeFileDetail.h"
 #include "Model.h"
 #include "ModelText.h"
-#include "ReadMemory.h"
-#include "ReaderDetail.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "io/ReadMemory.h"
+#include "read/ChunkedRead.h"
+#include "read/ReaderDetail.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The chunked reader against the line-by-line reader: the same model and result at every thread
 // count and chunk size, wherever a chunk boundary falls.
-#include "ChunkedRead.h"
+#include "read/ChunkedRead.h"
 #include "ExchangeFile.h"
 #include "ExchangeFileDetail.h"
 #include "Model.h"
 #include "ModelText.h"
-#include "ReaderDetail.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "read/ReaderDetail.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

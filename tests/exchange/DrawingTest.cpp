@@ -1,12 +1,12 @@
 // The held drawing: a model of its own that leaves the unit-level one alone, read from a file
 // or from memory alike, written as the tool writes, on several threads at once.
 #include "Drawing.h"
-#include "ChunkedRead.h"
 #include "Library.h"
 #include "ModelText.h"
 #include "ReaderFixture.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "read/ChunkedRead.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

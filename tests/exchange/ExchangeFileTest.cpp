@@ -1,8 +1,8 @@
 #include "ExchangeFileDetail.h"
-#include "FileIo.h"
 #include "JwwGaibu.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "io/FileIo.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "JwwGaibu.h"
-#include "ModelDetail.h"
 #include "ReaderFixture.h"
+#include "model/ModelDetail.h"
 
 #include <gtest/gtest.h>
 

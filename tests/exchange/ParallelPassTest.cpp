@@ -1,14 +1,14 @@
 // The output pass in pieces on several threads against the pass on one: the same lines, the same
 // captions and Escape probes, the same writer state afterwards, with Escape held at any check.
-#include "Emitter.h"
 #include "ExchangeFile.h"
 #include "Model.h"
 #include "ModelText.h"
 #include "OutputBuffer.h"
 #include "PassRecorder.h"
 #include "TempDir.h"
-#include "Threads.h"
 #include "Writer.h"
+#include "threads/Threads.h"
+#include "write/Emitter.h"
 
 #include <gtest/gtest.h>
 

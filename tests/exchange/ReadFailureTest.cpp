@@ -1,15 +1,15 @@
 // Reads that go wrong on the way: a refused read, short and interrupted reads, a file that
 // shrinks or grows while it is read, a file the user may not read. However many threads read, a
 // read that lost bytes is never complete, and the outcome says where it stopped.
-#include "ChunkedRead.h"
 #include "ExchangeFile.h"
 #include "ExchangeFileDetail.h"
 #include "Model.h"
 #include "ModelText.h"
-#include "ReadMemory.h"
 #include "Reader.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "io/ReadMemory.h"
+#include "read/ChunkedRead.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "ExchangeFile.h"
 #include "Model.h"
-#include "ModelDetail.h"
 #include "ModelText.h"
 #include "Reader.h"
+#include "model/ModelDetail.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The thread count rule and the runner that the reader and the output pass share.
-#include "Threads.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

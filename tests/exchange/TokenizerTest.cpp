@@ -1,6 +1,6 @@
 #include "ByteRules.h"
 #include "JwwGaibu.h"
-#include "ReaderDetail.h"
+#include "read/ReaderDetail.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "ExchangeFile.h"
 #include "JwwGaibu.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Model.h"
-#include "ModelDetail.h"
+#include "model/ModelDetail.h"
 
 #include "OutputBuffer.h"
 
