@@ -312,8 +312,9 @@ template <class TRead> TReadOutcome ReadWith(std::string_view path, TRead read) 
         kind == FileIo::TPathKind::Folder ? TReadErrorKind::Folder : TReadErrorKind::Missing;
     return outcome;
   }
-  outcome.File = FileIo::IdentityAt(p); // what a write checks it replaces, read or not
-  const ReadMemory::TReadFile file(p);  // a FIFO or a device does not open
+  const ReadMemory::TReadFile file(p); // a FIFO or a device does not open
+  // What a write checks it replaces, read or not: the file opened, or what stood there
+  outcome.File = file.IsOpen() ? file.Identity() : FileIo::IdentityAt(p);
   if (!file.IsOpen()) {
     outcome.Result = TReadResult::Incomplete;
     outcome.Kind = file.NotRegular() ? TReadErrorKind::NotRegular : TReadErrorKind::ReadError;

@@ -3,6 +3,7 @@
 // platform.
 #pragma once
 
+#include "FileOutcome.h"
 #include "Parallel.h"
 
 #include <cstddef>
@@ -31,6 +32,8 @@ public:
   int Error() const { return Error_; }
   // The size at the open: the read never reads beyond it.
   std::uint64_t Size() const { return Size_; }
+  // The file opened, as the open handle knows it: the file read, whatever the path names since.
+  const TFileIdentity& Identity() const { return Identity_; }
 
   // Up to n bytes from offset into buf: fewer only when the file ends before them, -1 when the
   // system refused the read, with its error number in error.
@@ -40,6 +43,7 @@ private:
   static constexpr std::intptr_t kNone = -1;
   std::intptr_t Handle_ = kNone;
   std::uint64_t Size_ = 0;
+  TFileIdentity Identity_;
   int Error_ = 0;
   bool NotRegular_ = false;
 };

@@ -66,6 +66,7 @@ TReadFile::TReadFile(const std::filesystem::path& p) {
   }
   Handle_ = fd;
   Size_ = static_cast<std::uint64_t>(st.st_size);
+  Identity_ = {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 TReadFile::~TReadFile() {

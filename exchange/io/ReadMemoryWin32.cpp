@@ -41,6 +41,9 @@ TReadFile::TReadFile(const std::filesystem::path& p) {
   }
   Handle_ = reinterpret_cast<std::intptr_t>(h);
   Size_ = static_cast<std::uint64_t>(size.QuadPart);
+  if (BY_HANDLE_FILE_INFORMATION info{}; ::GetFileInformationByHandle(h, &info) != 0)
+    Identity_ = {true, info.dwVolumeSerialNumber,
+                 (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
 }
 
 TReadFile::~TReadFile() {

@@ -218,6 +218,31 @@ TEST_F(ReadFailure, AFileThatShrinksOrGrowsWhileItIsReadIsIncomplete) {
   }
 }
 
+// Another program renames a file over the path once the read has begun: the outcome names the file
+// that was read, which a later write then refuses to take for the one now at the path.
+TEST_F(ReadFailure, TheFileNamedIsTheOneReadWhatTheOthersPutThere) {
+  const std::string other = Dir_.File("other");
+  for (const TWay& way : kWays) {
+    SCOPED_TRACE(testing::Message() << way.Threads << " threads, chunks of " << way.ChunkBytes);
+    WriteBytes(Path_, Bytes_);
+    struct stat read {};
+    ASSERT_EQ(::stat(Path_.c_str(), &read), 0);
+    WriteBytes(other, "ci 9 9 9\r\n");
+    auto once = std::make_shared<std::atomic<bool>>(false);
+    const TReadOutcome got = Read(way, [once, other, path = Path_](std::uint64_t, std::size_t&) {
+      if (!once->exchange(true))
+        std::filesystem::rename(other, path);
+      return 0;
+    });
+    EXPECT_EQ(got.Result, TReadResult::Complete);
+    EXPECT_EQ(ModelText::Dump(), ModelOfFirst(Bytes_.size()));
+    EXPECT_TRUE(got.File.Exists);
+    EXPECT_EQ(got.File.Inode, static_cast<std::uint64_t>(read.st_ino));
+    EXPECT_EQ(got.File.Device, static_cast<std::uint64_t>(read.st_dev));
+    EXPECT_EQ(WriteExchangeFileOver(Path_, got.File), TWriteResult::NotTheRead);
+  }
+}
+
 // What stands at the path and whether it could be opened, each with its kind; the unreadable
 // file is tried by a child that has dropped root's privileges, which would read it regardless.
 TEST_F(ReadFailure, KindsOfWhatStandsAtThePath) {
