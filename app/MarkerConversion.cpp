@@ -120,7 +120,7 @@ TOkResult RunOkConversion(std::int32_t markKind, double scale, TStatusControl* s
     RescaleMarkers(markKind, scale);
     Show(status, "ピモロ変更中です");
     PointsToMarkers(markKind, scale);
-    OutLine("hd");
+    OutLine(kHdLine);
     const TOverrides keepAll;
     std::optional<TPassThenFile> passThenFile;
     if (status != nullptr)

@@ -173,7 +173,7 @@ TEnding TRun::WriteAgain(JwwGaibu::TStatusControl* status) {
   try {
     // The pass begins again from the state the read left, as the first did.
     JwwGaibu::ResetOutputState();
-    JwwGaibu::OutLine("hd");
+    JwwGaibu::OutLine(JwwGaibu::kHdLine);
     switch (
         JwwGaibu::WriteAllToExchangeFileOver(Path_, FileRead_, JwwGaibu::TOverrides{}, status)) {
     case JwwGaibu::TWriteResult::Written:

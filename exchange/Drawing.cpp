@@ -12,9 +12,9 @@ namespace {
 
 // The output buffer in the file's own form: "hq" when empty, lines joined after a quote.
 std::string BufferBytes(const TModel& m) {
-  if (m.OutCount == 0)
-    return "hq\r\n";
   TFileText text(1 << 20);
+  if (m.OutCount == 0)
+    text.Append(kHqLine);
   m.OutLines.ForEach([&](std::string_view line) { text.Append(line); });
   std::string bytes;
   bytes.reserve(text.Size());
@@ -26,7 +26,7 @@ std::string BufferBytes(const TModel& m) {
 void StartWrite(TModel& m) {
   ResetOutputState(m);
   DiscardOutput(m);
-  OutLine(m, "hd");
+  OutLine(m, kHdLine);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "model/ModelDetail.h"
 
 #include <concepts>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -194,23 +195,14 @@ template <class R, class C> void TFromC::operator()(R& to, const C& from, const 
   Convert(from, to, Prefix + name + ".");
 }
 
-// The C struct of each kind.
+// The C struct of each kind; it is copied as bytes, and begins with the attributes as jww_attr.
 template <std::int32_t Kind> struct TCRecord;
-template <> struct TCRecord<kKindLine> { using T = jww_line; };
-template <> struct TCRecord<kKindCircle> { using T = jww_circle; };
-template <> struct TCRecord<kKindArc> { using T = jww_arc; };
-template <> struct TCRecord<kKindText> { using T = jww_text; };
-template <> struct TCRecord<kKindPoint> { using T = jww_point; };
-template <> struct TCRecord<kKindMarker> { using T = jww_marker; };
-template <> struct TCRecord<kKindDim> { using T = jww_dim; };
-template <> struct TCRecord<kKindBlk> { using T = jww_block; };
-template <> struct TCRecord<kKindSolid2> { using T = jww_solid2; };
-template <> struct TCRecord<kKindSolid3> { using T = jww_solid3; };
-template <> struct TCRecord<kKindSolid4> { using T = jww_solid4; };
-template <> struct TCRecord<kKindSc> { using T = jww_sc; };
-template <> struct TCRecord<kKindSe> { using T = jww_sc; };
-template <> struct TCRecord<kKindSo> { using T = jww_so; };
-template <> struct TCRecord<kKindSg> { using T = jww_so; };
+#define JWWGAIBU_C_RECORD(kind, record, array, count, cName, cRecord)                              \
+  template <> struct TCRecord<kind> { using T = cRecord; };                                        \
+  static_assert(std::is_trivially_copyable_v<cRecord> && std::is_standard_layout_v<cRecord>);      \
+  static_assert(offsetof(cRecord, ZFlags) == offsetof(jww_attr, ZFlags));
+JWWGAIBU_KINDS(JWWGAIBU_C_RECORD)
+#undef JWWGAIBU_C_RECORD
 
 // f(TKindTag<Kind>) for the kind 1..15 given at run time; false for any other kind.
 template <class F> bool WithKind(std::int32_t kind, F&& f) {
@@ -551,7 +543,7 @@ int32_t jww_append(jww_drawing* d, int32_t kind, const void* record, size_t size
 }
 
 // The typed calls of each kind: its own struct, no size to get wrong, no kind of the same size.
-#define JWW_TYPED(name, kind, type)                                                                \
+#define JWW_TYPED(kind, record, array, count, name, type)                                          \
   int32_t jww_get_##name(const jww_drawing* cd, int32_t index, type* out) {                        \
     auto* d = const_cast<jww_drawing*>(cd);                                                        \
     if (d == nullptr || out == nullptr)                                                            \
@@ -568,21 +560,7 @@ int32_t jww_append(jww_drawing* d, int32_t kind, const void* record, size_t size
       return BadArgument(d, "a null drawing or record");                                           \
     return Guarded(d, [&] { return AppendRecord(d, TKindTag<kind>{}, in, index); });               \
   }
-JWW_TYPED(line, kKindLine, jww_line)
-JWW_TYPED(circle, kKindCircle, jww_circle)
-JWW_TYPED(arc, kKindArc, jww_arc)
-JWW_TYPED(text, kKindText, jww_text)
-JWW_TYPED(point, kKindPoint, jww_point)
-JWW_TYPED(marker, kKindMarker, jww_marker)
-JWW_TYPED(dim, kKindDim, jww_dim)
-JWW_TYPED(block, kKindBlk, jww_block)
-JWW_TYPED(solid2, kKindSolid2, jww_solid2)
-JWW_TYPED(solid3, kKindSolid3, jww_solid3)
-JWW_TYPED(solid4, kKindSolid4, jww_solid4)
-JWW_TYPED(sc, kKindSc, jww_sc)
-JWW_TYPED(se, kKindSe, jww_sc)
-JWW_TYPED(so, kKindSo, jww_so)
-JWW_TYPED(sg, kKindSg, jww_so)
+JWWGAIBU_KINDS(JWW_TYPED)
 #undef JWW_TYPED
 
 int32_t jww_remove(jww_drawing* d, int32_t kind, int32_t index) {

@@ -13,7 +13,7 @@ std::ostream& operator<<(std::ostream& out, const TFontName& name) {
 }
 
 #define JWWGAIBU_UNIT(type, name, init) thread_local type name{init};
-#define JWWGAIBU_UNIT_KIND(kind, record, array, count)                                             \
+#define JWWGAIBU_UNIT_KIND(kind, record, array, count, ...)                                        \
   thread_local std::vector<record> array;                                                          \
   thread_local std::int32_t count = 0;
 JWWGAIBU_STATE(JWWGAIBU_UNIT)
@@ -25,7 +25,7 @@ JWWGAIBU_MODEL(JWWGAIBU_UNIT)
 void SwapWithUnit(TModel& m) {
   using std::swap;
 #define JWWGAIBU_SWAP(type, name, init) swap(m.name, JwwGaibu::name);
-#define JWWGAIBU_SWAP_KIND(kind, record, array, count)                                             \
+#define JWWGAIBU_SWAP_KIND(kind, record, array, count, ...)                                        \
   swap(m.array, JwwGaibu::array);                                                                  \
   swap(m.count, JwwGaibu::count);
   JWWGAIBU_STATE(JWWGAIBU_SWAP)

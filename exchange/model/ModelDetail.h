@@ -18,7 +18,7 @@ template <std::int32_t Kind> using TKindTag = std::integral_constant<std::int32_
 
 // The array and the count of kind K in a model.
 template <std::int32_t K> auto ArrayAndCount(TModel& m) {
-#define JWWGAIBU_KIND_ROW(kind, record, array, count)                                              \
+#define JWWGAIBU_KIND_ROW(kind, record, array, count, ...)                                         \
   if constexpr (K == kind)                                                                         \
     return std::tie(m.array, m.count);                                                             \
   else
@@ -28,7 +28,7 @@ template <std::int32_t K> auto ArrayAndCount(TModel& m) {
 }
 // The same of the calling thread's unit-level variables.
 template <std::int32_t K> auto ArrayAndCount() {
-#define JWWGAIBU_KIND_ROW(kind, record, array, count)                                              \
+#define JWWGAIBU_KIND_ROW(kind, record, array, count, ...)                                         \
   if constexpr (K == kind)                                                                         \
     return std::tie(JwwGaibu::array, JwwGaibu::count);                                             \
   else

@@ -163,38 +163,18 @@ template <class M> void Hhp(M& m, const TTokens& tk) {
 
 } // namespace
 
-// clang-format off
-void RuleLgn(const TTokens& tk) { Lgn(TUnitModel().Get(), tk); }
-void RuleLyn(const TTokens& tk) { Lyn(TUnitModel().Get(), tk); }
-void RuleLg(const TTokens& tk) { Lg(TUnitModel().Get(), tk); }
-void RuleLy(const TTokens& tk) { Ly(TUnitModel().Get(), tk); }
-void RuleLc(const TTokens& tk) { Lc(TUnitModel().Get(), tk); }
-void RuleLt(const TTokens& tk) { Lt(TUnitModel().Get(), tk); }
-void RuleLw(const TTokens& tk) { Lw(TUnitModel().Get(), tk); }
-void RuleFontName(const TTokens& tk) { FontName(TUnitModel().Get(), tk); }
-void RuleCn(const TTokens& tk) { Cn(TUnitModel().Get(), tk); }
-void RuleCc(const TTokens& tk) { Cc(TUnitModel().Get(), tk); }
-void RuleZ(const TTokens& tk) { Z(TUnitModel().Get(), tk); }
-void RulePn(const TTokens& tk) { Pn(TUnitModel().Get(), tk); }
-void RuleHhp(const TTokens& tk) { Hhp(TUnitModel().Get(), tk); }
-
-std::span<const TRuleAhead> AttrRulesAhead() {
-  static constexpr TRuleAhead kRules[] = {
-      {RuleLgn, Lgn<TChunkModel>, Lgn<TModel>},
-      {RuleLyn, Lyn<TChunkModel>, Lyn<TModel>},
-      {RuleLg, Lg<TChunkModel>, Lg<TModel>},
-      {RuleLy, Ly<TChunkModel>, Ly<TModel>},
-      {RuleLc, Lc<TChunkModel>, Lc<TModel>},
-      {RuleLt, Lt<TChunkModel>, Lt<TModel>},
-      {RuleLw, Lw<TChunkModel>, Lw<TModel>},
-      {RuleFontName, FontName<TChunkModel>, FontName<TModel>},
-      {RuleCn, Cn<TChunkModel>, Cn<TModel>},
-      {RuleCc, Cc<TChunkModel>, Cc<TModel>},
-      {RuleZ, Z<TChunkModel>, Z<TModel>},
-      {RulePn, Pn<TChunkModel>, Pn<TModel>},
-      {RuleHhp, Hhp<TChunkModel>, Hhp<TModel>}};
-  return kRules;
-}
-// clang-format on
+JWWGAIBU_RULE_AHEAD(Lgn)
+JWWGAIBU_RULE_AHEAD(Lyn)
+JWWGAIBU_RULE_AHEAD(Lg)
+JWWGAIBU_RULE_AHEAD(Ly)
+JWWGAIBU_RULE_AHEAD(Lc)
+JWWGAIBU_RULE_AHEAD(Lt)
+JWWGAIBU_RULE_AHEAD(Lw)
+JWWGAIBU_RULE_AHEAD(FontName)
+JWWGAIBU_RULE_AHEAD(Cn)
+JWWGAIBU_RULE_AHEAD(Cc)
+JWWGAIBU_RULE_AHEAD(Z)
+JWWGAIBU_RULE_AHEAD(Pn)
+JWWGAIBU_RULE_AHEAD(Hhp)
 
 } // namespace JwwGaibu

@@ -179,32 +179,15 @@ std::int32_t HeadTextType(std::string_view t0) {
       std::begin(kTextCommands));
 }
 
-// clang-format off
-void RulePl(const TTokens& tk) { Pl(TUnitModel().Get(), tk); }
-void RuleMsg(const TTokens& tk) { Msg(TUnitModel().Get(), tk); }
-void RuleHash(const TTokens& tk) { Hash(TUnitModel().Get(), tk); }
-void RuleCoordLine(const TTokens& tk) { CoordLine(TUnitModel().Get(), tk); }
-void RuleCircle(const TTokens& tk) { Circle(TUnitModel().Get(), tk); }
-void RuleArc(const TTokens& tk) { Arc(TUnitModel().Get(), tk); }
-void RuleText(const TTokens& tk) { Text(TUnitModel().Get(), tk); }
-void RulePoint(const TTokens& tk) { Point(TUnitModel().Get(), tk); }
-void RuleMarker(const TTokens& tk) { Marker(TUnitModel().Get(), tk); }
-void RuleBlock(const TTokens& tk) { Block(TUnitModel().Get(), tk); }
-
-std::span<const TRuleAhead> EntityRulesAhead() {
-  static constexpr TRuleAhead kRules[] = {
-      {RulePl, Pl<TChunkModel>, Pl<TModel>},
-      {RuleMsg, Msg<TChunkModel>, Msg<TModel>},
-      {RuleHash, Hash<TChunkModel>, Hash<TModel>},
-      {RuleCoordLine, CoordLine<TChunkModel>, CoordLine<TModel>},
-      {RuleCircle, Circle<TChunkModel>, Circle<TModel>},
-      {RuleArc, Arc<TChunkModel>, Arc<TModel>},
-      {RuleText, Text<TChunkModel>, Text<TModel>},
-      {RulePoint, Point<TChunkModel>, Point<TModel>},
-      {RuleMarker, Marker<TChunkModel>, Marker<TModel>},
-      {RuleBlock, Block<TChunkModel>, Block<TModel>}};
-  return kRules;
-}
-// clang-format on
+JWWGAIBU_RULE_AHEAD(Pl)
+JWWGAIBU_RULE_AHEAD(Msg)
+JWWGAIBU_RULE_AHEAD(Hash)
+JWWGAIBU_RULE_AHEAD(CoordLine)
+JWWGAIBU_RULE_AHEAD(Circle)
+JWWGAIBU_RULE_AHEAD(Arc)
+JWWGAIBU_RULE_AHEAD(Text)
+JWWGAIBU_RULE_AHEAD(Point)
+JWWGAIBU_RULE_AHEAD(Marker)
+JWWGAIBU_RULE_AHEAD(Block)
 
 } // namespace JwwGaibu

@@ -99,27 +99,16 @@ void Hp(TModel& m, const TTokens& tk) {
 
 } // namespace
 
-// clang-format off
-void RuleFileParam(const TTokens& tk) { File(TUnitModel().Get(), tk); }
-void RuleHk(const TTokens& tk) { Hk(TUnitModel().Get(), tk); }
-void RuleHs(const TTokens& tk) { Hs(TUnitModel().Get(), tk); }
-void RuleHzs(const TTokens& tk) { Hzs(TUnitModel().Get(), tk); }
-void RuleHcw(const TTokens& tk) { Hcw(TUnitModel().Get(), tk); }
-void RuleHch(const TTokens& tk) { Hch(TUnitModel().Get(), tk); }
-void RuleHcd(const TTokens& tk) { Hcd(TUnitModel().Get(), tk); }
-void RuleHcc(const TTokens& tk) { Hcc(TUnitModel().Get(), tk); }
-void RuleBz(const TTokens& tk) { Bz(TUnitModel().Get(), tk); }
-void RuleHn(const TTokens& tk) { Hn(TUnitModel().Get(), tk); }
-void RuleHp(const TTokens& tk) { Hp(TUnitModel().Get(), tk); }
-
-std::span<const TRuleAhead> HeaderRules() {
-  static constexpr TRuleAhead kRules[] = {
-      {RuleFileParam, nullptr, File}, {RuleHk, nullptr, Hk},   {RuleHs, nullptr, Hs},
-      {RuleHzs, nullptr, Hzs},             {RuleHcw, nullptr, Hcw}, {RuleHch, nullptr, Hch},
-      {RuleHcd, nullptr, Hcd},             {RuleHcc, nullptr, Hcc}, {RuleBz, nullptr, Bz},
-      {RuleHn, nullptr, Hn},               {RuleHp, nullptr, Hp}};
-  return kRules;
-}
-// clang-format on
+JWWGAIBU_RULE_IN_TURN_AS(FileParam, File) // the model's own FileParam holds the name
+JWWGAIBU_RULE_IN_TURN(Hk)
+JWWGAIBU_RULE_IN_TURN(Hs)
+JWWGAIBU_RULE_IN_TURN(Hzs)
+JWWGAIBU_RULE_IN_TURN(Hcw)
+JWWGAIBU_RULE_IN_TURN(Hch)
+JWWGAIBU_RULE_IN_TURN(Hcd)
+JWWGAIBU_RULE_IN_TURN(Hcc)
+JWWGAIBU_RULE_IN_TURN(Bz)
+JWWGAIBU_RULE_IN_TURN(Hn)
+JWWGAIBU_RULE_IN_TURN(Hp)
 
 } // namespace JwwGaibu

@@ -146,26 +146,12 @@ template <class M> void Sg(M& m, const TTokens& tk) {
 
 } // namespace
 
-// clang-format off
-void RuleSolid2(const TTokens& tk) { Solid2(TUnitModel().Get(), tk); }
-void RuleSolid3(const TTokens& tk) { Solid3(TUnitModel().Get(), tk); }
-void RuleSolid4(const TTokens& tk) { Solid4(TUnitModel().Get(), tk); }
-void RuleSc(const TTokens& tk) { Sc(TUnitModel().Get(), tk); }
-void RuleSe(const TTokens& tk) { Se(TUnitModel().Get(), tk); }
-void RuleSo(const TTokens& tk) { So(TUnitModel().Get(), tk); }
-void RuleSg(const TTokens& tk) { Sg(TUnitModel().Get(), tk); }
-
-std::span<const TRuleAhead> SolidRulesAhead() {
-  static constexpr TRuleAhead kRules[] = {
-      {RuleSolid2, Solid2<TChunkModel>, Solid2<TModel>},
-      {RuleSolid3, Solid3<TChunkModel>, Solid3<TModel>},
-      {RuleSolid4, Solid4<TChunkModel>, Solid4<TModel>},
-      {RuleSc, Sc<TChunkModel>, Sc<TModel>},
-      {RuleSe, Se<TChunkModel>, Se<TModel>},
-      {RuleSo, So<TChunkModel>, So<TModel>},
-      {RuleSg, Sg<TChunkModel>, Sg<TModel>}};
-  return kRules;
-}
-// clang-format on
+JWWGAIBU_RULE_AHEAD(Solid2)
+JWWGAIBU_RULE_AHEAD(Solid3)
+JWWGAIBU_RULE_AHEAD(Solid4)
+JWWGAIBU_RULE_AHEAD(Sc)
+JWWGAIBU_RULE_AHEAD(Se)
+JWWGAIBU_RULE_AHEAD(So)
+JWWGAIBU_RULE_AHEAD(Sg)
 
 } // namespace JwwGaibu

@@ -32,55 +32,10 @@ static_assert([] {
   return true;
 }());
 
-// clang-format off
-constexpr TRow kRows[] = {
-    {TMatch::Contains, "file=", 0, false, RuleFileParam}, //  1
-    {TMatch::Equals, "hk", 2, false, RuleHk},
-    {TMatch::Equals, "hs", 17, false, RuleHs},
-    {TMatch::Equals, "hzs", 3, false, RuleHzs},
-    {TMatch::Equals, "hcw", 11, false, RuleHcw},          //  5
-    {TMatch::Equals, "hch", 11, false, RuleHch},
-    {TMatch::Equals, "hcd", 11, false, RuleHcd},
-    {TMatch::Equals, "hcc", 11, false, RuleHcc},
-    {TMatch::Equals, "bz", 0, false, RuleBz},
-    {TMatch::Equals, "hn", 5, false, RuleHn},             // 10
-    {TMatch::Begins, "lgn", 0, false, RuleLgn},
-    {TMatch::Begins, "lyn", 0, false, RuleLyn},
-    {TMatch::Begins, "lg", 0, false, RuleLg},
-    {TMatch::Begins, "ly", 0, false, RuleLy},
-    {TMatch::Begins, "lc", 0, false, RuleLc},             // 15
-    {TMatch::Begins, "lt", 0, false, RuleLt},
-    {TMatch::Begins, "lw", 0, false, RuleLw},
-    {TMatch::Begins, "cn$", 0, false, RuleFontName},
-    {TMatch::Begins, "cn", 0, false, RuleCn},
-    {TMatch::Begins, "cc", 0, false, RuleCc},             // 20
-    {TMatch::Equals, "z1", 0, false, RuleZ},
-    {TMatch::Equals, "z2", 0, false, RuleZ},
-    {TMatch::Equals, "z3", 0, false, RuleZ},
-    {TMatch::Equals, "z4", 0, false, RuleZ},
-    {TMatch::Equals, "z5", 0, false, RuleZ},              // 25
-    {TMatch::Begins, "pn", 0, false, RulePn},
-    {TMatch::Equals, "pl", 0, false, RulePl},
-    {TMatch::Equals, "msg", 0, false, RuleMsg},
-    {TMatch::Equals, "#", 0, false, RuleHash},
-    {TMatch::Begins, "hp", 3, false, RuleHp},             // 30
-    {TMatch::Begins, "hhp", 0, false, RuleHhp},
-    {TMatch::Equals, "ci", 4, true, RuleCircle},
-    {TMatch::Equals, "ci", 8, false, RuleArc},
-    {TMatch::TextCommand, "", 6, false, RuleText},
-    {TMatch::Equals, "pt", 3, true, RulePoint},           // 35
-    {TMatch::Equals, "pt", 6, false, RuleMarker},
-    {TMatch::Equals, "BL", 4, false, RuleBlock},
-    {TMatch::Equals, "sl", 5, true, RuleSolid2},
-    {TMatch::Equals, "sl", 7, true, RuleSolid3},
-    {TMatch::Equals, "sl", 9, false, RuleSolid4},         // 40
-    {TMatch::Equals, "sc", 9, false, RuleSc},
-    {TMatch::Equals, "se", 9, false, RuleSe},
-    {TMatch::Equals, "so", 9, false, RuleSo},
-    {TMatch::Equals, "sg", 9, false, RuleSg},
-    {TMatch::Any, "", 4, true, RuleCoordLine},            // 45
-};
-// clang-format on
+#define JWWGAIBU_ROW(name, match, lit, tokens, exactly, when)                                      \
+  {TMatch::match, lit, tokens, exactly, Rule##name},
+constexpr TRow kRows[] = {JWWGAIBU_COMMAND_ROWS(JWWGAIBU_ROW)};
+#undef JWWGAIBU_ROW
 
 constexpr std::size_t kRowCount = std::size(kRows);
 constexpr std::int32_t kIgnoredRow = static_cast<std::int32_t>(kRowCount) + 1;
@@ -334,23 +289,18 @@ char* RoomFor(std::string_view line, std::string& scratch) {
   return scratch.data();
 }
 
-// The rules that can run before their turn, by row; filled at start-up, since not every build
-// compares the addresses of functions as constants.
-struct TRowRules {
-  std::array<TAheadRule, kRowCount + 1> Ahead{};
-  std::array<TModelRule, kRowCount + 1> OnModel{};
-};
-const TRowRules kRowRules = [] {
-  TRowRules t;
-  for (const auto& list : {HeaderRules(), AttrRulesAhead(), EntityRulesAhead(), SolidRulesAhead()})
-    for (const TRuleAhead& rule : list)
-      for (std::size_t r = 0; r < kRowCount; ++r)
-        if (kRows[r].Rule == rule.Rule) {
-          t.Ahead[r + 1] = rule.Ahead;
-          t.OnModel[r + 1] = rule.OnModel;
-        }
-  return t;
-}();
+// The rules by row, from 1: on a given model, and on a chunk read before its turn (null for a
+// rule that waits for it).
+#define JWWGAIBU_ON_MODEL(name, ...) Rule##name,
+#define JWWGAIBU_AHEAD_Ahead(name) Rule##name
+#define JWWGAIBU_AHEAD_InTurn(name) nullptr
+#define JWWGAIBU_AHEAD(name, match, lit, tokens, exactly, when) JWWGAIBU_AHEAD_##when(name),
+constexpr TModelRule kOnModel[] = {nullptr, JWWGAIBU_COMMAND_ROWS(JWWGAIBU_ON_MODEL)};
+constexpr TAheadRule kAhead[] = {nullptr, JWWGAIBU_COMMAND_ROWS(JWWGAIBU_AHEAD)};
+#undef JWWGAIBU_AHEAD
+#undef JWWGAIBU_AHEAD_InTurn
+#undef JWWGAIBU_AHEAD_Ahead
+#undef JWWGAIBU_ON_MODEL
 
 } // namespace
 
@@ -362,7 +312,7 @@ TTokens Tokenize(std::string_view line, std::string& scratch) {
 
 TAheadRule AheadRule(std::int32_t row) {
   return row >= 1 && row <= static_cast<std::int32_t>(kRowCount)
-             ? kRowRules.Ahead[static_cast<std::size_t>(row)]
+             ? kAhead[static_cast<std::size_t>(row)]
              : nullptr;
 }
 
@@ -371,7 +321,7 @@ void ApplyRow(std::int32_t row, const TTokens& tk) {
 }
 
 void ApplyRow(TModel& m, std::int32_t row, const TTokens& tk) {
-  kRowRules.OnModel[static_cast<std::size_t>(row)](m, tk);
+  kOnModel[static_cast<std::size_t>(row)](m, tk);
 }
 
 std::size_t FindSjis(std::string_view hay, std::string_view needle, std::size_t from) {

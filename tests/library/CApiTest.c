@@ -363,6 +363,32 @@ static void WidePaths(void) {
   jww_destroy(d);
 }
 
+/* The kinds that share a struct: each typed call reaches its own kind, never the other. */
+static void TypedCallsOfSharedStructs(void) {
+  static const char Input[] = "sc 1 0 0 0 0 0 0 5\r\nse 2 0 0 0 0 0 0 6\r\n"
+                              "so 3 0 0 0 0 0 0 0\r\nsg 4 0 0 0 0 0 0 0\r\n";
+  jww_drawing* d = NULL;
+  jww_sc sc, se;
+  jww_so so, sg;
+  int32_t index = -1, scs = 0, ses = 0, sos = 0, sgs = 0;
+  jww_create(&d);
+  CHECK(jww_read_buffer(d, Input, sizeof Input - 1) == JWW_OK, "read");
+  CHECK(jww_get_sc(d, 0, &sc) == JWW_OK && sc.V1 == 1.0 && sc.Code == 5, "sc");
+  CHECK(jww_get_se(d, 0, &se) == JWW_OK && se.V1 == 2.0 && se.Code == 6, "se");
+  CHECK(jww_get_so(d, 0, &so) == JWW_OK && so.V1 == 3.0, "so");
+  CHECK(jww_get_sg(d, 0, &sg) == JWW_OK && sg.V1 == 4.0, "sg");
+  sc.V1 = 7.0;
+  CHECK(jww_set_se(d, 0, &sc) == JWW_OK && jww_get_se(d, 0, &se) == JWW_OK && se.V1 == 7.0 &&
+            jww_get_sc(d, 0, &sc) == JWW_OK && sc.V1 == 1.0,
+        "a set of se leaves sc");
+  CHECK(jww_append_sg(d, &so, &index) == JWW_OK && index == 1, "append sg");
+  jww_count(d, JWW_KIND_SC, &scs), jww_count(d, JWW_KIND_SE, &ses);
+  jww_count(d, JWW_KIND_SO, &sos), jww_count(d, JWW_KIND_SG, &sgs);
+  CHECK(scs == 1 && ses == 1 && sos == 1 && sgs == 2, "counts %d %d %d %d", (int)scs, (int)ses,
+        (int)sos, (int)sgs);
+  jww_destroy(d);
+}
+
 int main(void) {
   int32_t major = 0, minor = 0, patch = 0;
   snprintf(Dir, sizeof Dir, "capi-XXXXXX"); /* in the folder the test runs in */
@@ -383,6 +409,7 @@ int main(void) {
   Capacities();
   Overrides();
   WidePaths();
+  TypedCallsOfSharedStructs();
   {
     char command[600];
     snprintf(command, sizeof command, "rm -rf '%s'", Dir);

@@ -21,7 +21,7 @@ namespace JwwGaibu {
 
 // The record type, array and count of an entity kind 1..15 in a TModel.
 template <std::int32_t Kind> struct TKindOf;
-#define JWWGAIBU_KIND_OF(kind, record, array, count)                                               \
+#define JWWGAIBU_KIND_OF(kind, record, array, count, ...)                                          \
   template <> struct TKindOf<kind> {                                                               \
     using TRecord = record;                                                                        \
     static std::vector<record>& Array(TModel& m) { return m.array; }                               \

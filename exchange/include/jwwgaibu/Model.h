@@ -179,25 +179,26 @@ struct TJwwHp {
   std::int32_t HpKind = 0; // 0 none, 1 "-", 2 "ln", 3 "ci", 4 "ch"
 };
 
-// The entity kinds that have an array, in kind order: X(code, record, array, count). The one list
-// of the kinds: the model's arrays and counts, their unit-level names and every walk over the
-// kinds come from it.
+// The entity kinds that have an array, in kind order: X(code, record, array, count, C name, C
+// struct), the last two the kind's calls and struct in the C API. The one list of the kinds: the
+// model's arrays and counts, their unit-level names, every walk over the kinds and the C API's
+// calls per kind come from it.
 #define JWWGAIBU_KINDS(X)                                                                          \
-  X(kKindLine, TJwwEntLine, Lines, LineCount)                                                      \
-  X(kKindCircle, TJwwEntCircle, Circles, CircleCount)                                              \
-  X(kKindArc, TJwwEntArc, Arcs, ArcCount)                                                          \
-  X(kKindText, TJwwEntText, Texts, TextCount)                                                      \
-  X(kKindPoint, TJwwEntPoint, Points, PointCount)                                                  \
-  X(kKindMarker, TJwwEntMarker, Markers, MarkerCount)                                              \
-  X(kKindDim, TJwwEntDim, Dims, DimCount)                                                          \
-  X(kKindBlk, TJwwEntBlk, Blocks, BlockCount)                                                      \
-  X(kKindSolid2, TJwwEntSolid2, Solids2, Solid2Count)                                              \
-  X(kKindSolid3, TJwwEntSolid3, Solids3, Solid3Count)                                              \
-  X(kKindSolid4, TJwwEntSolid4, Solids4, Solid4Count)                                              \
-  X(kKindSc, TJwwEntSc, Scs, ScCount)                                                              \
-  X(kKindSe, TJwwEntSe, Ses, SeCount)                                                              \
-  X(kKindSo, TJwwEntSo, Sos, SoCount)                                                              \
-  X(kKindSg, TJwwEntSg, Sgs, SgCount)
+  X(kKindLine, TJwwEntLine, Lines, LineCount, line, jww_line)                                      \
+  X(kKindCircle, TJwwEntCircle, Circles, CircleCount, circle, jww_circle)                          \
+  X(kKindArc, TJwwEntArc, Arcs, ArcCount, arc, jww_arc)                                            \
+  X(kKindText, TJwwEntText, Texts, TextCount, text, jww_text)                                      \
+  X(kKindPoint, TJwwEntPoint, Points, PointCount, point, jww_point)                                \
+  X(kKindMarker, TJwwEntMarker, Markers, MarkerCount, marker, jww_marker)                          \
+  X(kKindDim, TJwwEntDim, Dims, DimCount, dim, jww_dim)                                            \
+  X(kKindBlk, TJwwEntBlk, Blocks, BlockCount, block, jww_block)                                    \
+  X(kKindSolid2, TJwwEntSolid2, Solids2, Solid2Count, solid2, jww_solid2)                          \
+  X(kKindSolid3, TJwwEntSolid3, Solids3, Solid3Count, solid3, jww_solid3)                          \
+  X(kKindSolid4, TJwwEntSolid4, Solids4, Solid4Count, solid4, jww_solid4)                          \
+  X(kKindSc, TJwwEntSc, Scs, ScCount, sc, jww_sc)                                                  \
+  X(kKindSe, TJwwEntSe, Ses, SeCount, se, jww_sc)                                                  \
+  X(kKindSo, TJwwEntSo, Sos, SoCount, so, jww_so)                                                  \
+  X(kKindSg, TJwwEntSg, Sgs, SgCount, sg, jww_so)
 
 // "<ＭＳ ゴシック>" in Shift_JIS: the font name in force before any "cn$" line.
 inline constexpr std::string_view kDefaultFontName =
@@ -301,7 +302,7 @@ using THnValues = double[4];
   X(std::int32_t, OutCount, 0)
 
 #define JWWGAIBU_MEMBER(type, name, init) type name{init};
-#define JWWGAIBU_KIND_MEMBERS(kind, record, array, count)                                          \
+#define JWWGAIBU_KIND_MEMBERS(kind, record, array, count, ...)                                     \
   std::vector<record> array;                                                                       \
   std::int32_t count = 0;
 
@@ -325,7 +326,7 @@ struct TModel : TState {
 // The unit-level names: the calling thread's own model, variable by variable. Each thread has its
 // own; inside TDrawing::Use they hold that drawing.
 #define JWWGAIBU_UNIT(type, name, init) extern thread_local type name;
-#define JWWGAIBU_UNIT_KIND(kind, record, array, count)                                             \
+#define JWWGAIBU_UNIT_KIND(kind, record, array, count, ...)                                        \
   extern thread_local std::vector<record> array;                                                   \
   extern thread_local std::int32_t count;
 JWWGAIBU_STATE(JWWGAIBU_UNIT)

@@ -17,6 +17,11 @@ constexpr std::size_t BlockLength(std::int64_t count) {
   return static_cast<std::size_t>((count + kBlockSlots - 1) / kBlockSlots) * kBlockSlots;
 }
 
+// The line that heads a file holding a result, and the one line of a file that leaves the drawing
+// as it is.
+inline constexpr std::string_view kHdLine = "hd";
+inline constexpr std::string_view kHqLine = "hq";
+
 // Longest line the output buffer keeps, in bytes.
 inline constexpr std::size_t kMaxOutLineBytes = 255;
 
