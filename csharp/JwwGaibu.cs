@@ -416,6 +416,27 @@ namespace JwwGaibu
         }
     }
 
+    // The lines of a read that no command took, empty lines and the "hd" and "hq" heads not
+    // counted: how many, and the 1-based number and byte offset of the first (0 when none).
+    [StructLayout(LayoutKind.Sequential)]
+    public struct UnreadLines
+    {
+        long count, line, byteOffset;
+
+        public long Count
+        {
+            get { return count; }
+        }
+        public long Line
+        {
+            get { return line; }
+        }
+        public long ByteOffset
+        {
+            get { return byteOffset; }
+        }
+    }
+
     // A failed read or write: the kind, the line and byte where reading stopped, the system's
     // error. Each kind has its class below; bad arguments are ArgumentExceptions and memory
     // running out an OutOfMemoryException.
@@ -521,6 +542,8 @@ namespace JwwGaibu
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         public delegate int ReadBuffer(IntPtr d, byte[] bytes, UIntPtr size);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
+        public delegate int GetUnread(IntPtr d, out UnreadLines u);
+        [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         public delegate int WriteFile(IntPtr d, byte[] pathUtf8, ref Overrides o);
         [UnmanagedFunctionPointer(CallingConvention.Cdecl)]
         public delegate int WriteBuffer(IntPtr d, ref Overrides o, out JwwBytes b);
@@ -560,6 +583,7 @@ namespace JwwGaibu
         public static readonly LastError GetLastError;
         public static readonly ReadFile Read;
         public static readonly ReadBuffer ReadBytes;
+        public static readonly GetUnread Unread;
         public static readonly WriteFile Write;
         public static readonly WriteBuffer WriteBytes;
         public static readonly Count RecordCount;
@@ -686,6 +710,7 @@ namespace JwwGaibu
             GetLastError = Bind<LastError>("jww_last_error");
             Read = Bind<ReadFile>("jww_read_file");
             ReadBytes = Bind<ReadBuffer>("jww_read_buffer");
+            Unread = Bind<GetUnread>("jww_unread_lines");
             Write = Bind<WriteFile>("jww_write_file");
             WriteBytes = Bind<WriteBuffer>("jww_write_buffer");
             RecordCount = Bind<Count>("jww_count");
@@ -945,6 +970,18 @@ namespace JwwGaibu
                 throw new ArgumentNullException("bytes");
             using (Held h = Hold())
                 Native.Check(Native.ReadBytes(h.D, bytes, (UIntPtr)bytes.Length), h.D);
+        }
+
+        // The lines the last read left unread, however it ended; all 0 before any read.
+        public UnreadLines UnreadLines
+        {
+            get {
+                using (Held h = Hold()) {
+                    UnreadLines u;
+                    Native.Check(Native.Unread(h.D, out u), h.D);
+                    return u;
+                }
+            }
         }
 
         // Writes "hd" and the whole drawing into the file at path, whole or not at all.

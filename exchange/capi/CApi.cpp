@@ -18,7 +18,8 @@ struct jww_drawing {
   JwwGaibu::TDrawing Drawing;
   jww_error Error{};
   std::string Message;
-  std::string Written; // the bytes of the last jww_write_buffer
+  std::string Written;           // the bytes of the last jww_write_buffer
+  JwwGaibu::TUnreadLines Unread; // of the last read
 };
 
 namespace {
@@ -267,6 +268,7 @@ std::string WithReason(const std::string& message, int error) {
 }
 
 int32_t ReadStatus(jww_drawing* d, const TReadOutcome& o, std::string_view source) {
+  d->Unread = o.Unread;
   const std::string where(source);
   switch (o.Kind) {
   case TReadErrorKind::None:
@@ -448,7 +450,10 @@ int32_t jww_last_error(const jww_drawing* drawing, jww_error* out) {
 int32_t jww_read_file(jww_drawing* d, const char* path) {
   if (d == nullptr || path == nullptr)
     return BadArgument(d, "a null drawing or path");
-  return Guarded(d, [&]() -> int32_t { return ReadStatus(d, d->Drawing.Read(path), path); });
+  return Guarded(d, [&]() -> int32_t {
+    d->Unread = {};
+    return ReadStatus(d, d->Drawing.Read(path), path);
+  });
 }
 
 int32_t jww_read_file_w(jww_drawing* d, const wchar_t* path) {
@@ -458,6 +463,7 @@ int32_t jww_read_file_w(jww_drawing* d, const wchar_t* path) {
     const std::optional<std::string> utf8 = Utf8Path(path);
     if (!utf8)
       return BadArgument(d, "the path is not UTF-16 (or UTF-32) text");
+    d->Unread = {};
     return ReadStatus(d, d->Drawing.Read(*utf8), *utf8);
   });
 }
@@ -467,8 +473,17 @@ int32_t jww_read_buffer(jww_drawing* d, const void* bytes, size_t size) {
     return BadArgument(d, "a null drawing or bytes");
   return Guarded(d, [&]() -> int32_t {
     const std::string_view view(static_cast<const char*>(bytes), size);
+    d->Unread = {};
     return ReadStatus(d, d->Drawing.ReadBytes(size > 0 ? view : std::string_view()), "the bytes");
   });
+}
+
+int32_t jww_unread_lines(const jww_drawing* cd, jww_unread* out) {
+  auto* d = const_cast<jww_drawing*>(cd); // only its error changes
+  if (d == nullptr || out == nullptr)
+    return BadArgument(d, "a null drawing or result");
+  *out = jww_unread{d->Unread.Count, d->Unread.Line, d->Unread.ByteOffset};
+  return Done(d, JWW_OK);
 }
 
 int32_t jww_overrides_keep(jww_overrides* o) {

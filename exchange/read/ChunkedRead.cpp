@@ -14,6 +14,7 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,8 @@ std::atomic<std::size_t> FixedChunkBytes{0};
 
 // Hands every line of bytes, which start at start in the file, to sink up to a 0x1A line; before
 // lines were handed on before them. Returns the lines handed on, endMark telling whether the mark
-// stopped them. What sink throws goes on, outcome's Line and ByteOffset at its line.
+// stopped them. A sink that answers false for a line left unread has it noted in outcome.Unread.
+// What sink throws goes on, outcome's Line and ByteOffset at its line.
 template <class TSink>
 std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t before,
                       TBuffer& room, const TSink& sink, TReadOutcome& outcome, bool& endMark) {
@@ -43,7 +45,12 @@ std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t 
       lineAt = at;
       ++index;
       char* w = clean;
-      sink(LineText(raw, w));
+      if constexpr (std::is_same_v<std::invoke_result_t<const TSink&, std::string_view>, bool>) {
+        if (!sink(LineText(raw, w)))
+          outcome.Unread.Note(before + index, static_cast<std::int64_t>(start + at));
+      } else {
+        sink(LineText(raw, w));
+      }
     });
   } catch (...) {
     outcome.Line = before + index;
@@ -89,7 +96,7 @@ void ReadInTurn(const TLineSource& file, void (*sink)(std::string_view line),
 
 void ReadInTurn(TModel& m, const TLineSource& file, std::size_t chunkBytes, TReadOutcome& outcome) {
   ReadInTurnInto(
-      &m, file, [&m](std::string_view line) { ParseLine(m, line); }, chunkBytes, outcome);
+      &m, file, [&m](std::string_view line) { return ParseLine(m, line); }, chunkBytes, outcome);
 }
 
 namespace {
@@ -105,6 +112,9 @@ struct TChunk {
   // A line's rule must wait for the chunk's turn, or failed: the turn applies every line itself.
   bool InTurn = false;
   bool EndMark = false; // a line beginning with 0x1A ends the file after LineCount lines
+  // The lines left unread ahead, numbered and placed within the chunk; a chunk applied in its
+  // turn counts its lines anew instead.
+  TUnreadLines Unread;
   std::exception_ptr Failure;
   // Bytes of the model's arrays that the next work in this slot backs with memory before its
   // chunk, so that the calling thread does not fault them in as it appends.
@@ -116,18 +126,24 @@ struct TChunk {
 void ApplyAhead(TChunk& c) {
   TTokens tk;
   c.InTurn = false;
+  c.Unread = {};
   try {
     c.Model.Clear(c.Guess);
     char* const room = c.Room.Reserve(2 * c.Read.Bytes.size(), false);
-    c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t) {
+    std::int64_t index = 0;
+    c.LineCount = ForEachLine(c.Read.Bytes, c.EndMark, [&](std::string_view raw, std::size_t at) {
+      ++index;
       if (c.InTurn)
         return;
       char* w = room;
       const std::string_view line = LineText(raw, w);
       TokenizeInto(line, w, tk);
       const std::int32_t row = DispatchRow(tk);
-      if (row < 1 || row > kRuleRows)
+      if (row < 1 || row > kRuleRows) {
+        if (LeftUnread(row, tk))
+          c.Unread.Note(index, static_cast<std::int64_t>(at));
         return;
+      }
       if (const TAheadRule rule = AheadRule(row))
         rule(c.Model, tk);
       else
@@ -144,7 +160,7 @@ std::size_t ApplyInTurn(TModel& m, TChunk& c, std::int64_t before, TReadOutcome&
   bool endMark = false;
   const std::size_t count = SinkLines(
       c.Read.Bytes, c.Read.Start, before, c.Room,
-      [&m](std::string_view line) { ParseLine(m, line); }, outcome, endMark);
+      [&m](std::string_view line) { return ParseLine(m, line); }, outcome, endMark);
   c.EndMark = endMark;
   return count;
 }
@@ -224,7 +240,9 @@ void ReadChunked(TModel& m, const TLineSource& file, std::int32_t threads, std::
         merged = !c.InTurn && MergeChunk(m, c.Model);
       } catch (const std::bad_alloc&) { // the lines in turn meet it again, at their own line
       }
-      if (!merged) {
+      if (merged) {
+        outcome.Unread.Add(c.Unread, lines, static_cast<std::int64_t>(c.Read.Start));
+      } else {
         KeepBlockRule(m);
         c.LineCount = ApplyInTurn(m, c, lines, outcome);
         if (end > 0 && end < size)

@@ -363,13 +363,20 @@ std::int32_t DispatchRow(const TTokens& tk) {
   return kIgnoredRow;
 }
 
-void ParseLine(TModel& m, std::string_view line) {
+bool LeftUnread(std::int32_t row, const TTokens& tk) {
+  return row == kIgnoredRow && tk[0] != kHdLine && tk[0] != kHqLine;
+}
+
+bool ParseLine(TModel& m, std::string_view line) {
   TLineScratch& scratch = LineScratch;
   TTokens& tk = scratch.Tokens;
   TokenizeInto(line, RoomFor(line, scratch.Bytes), tk);
   const std::int32_t row = DispatchRow(tk);
-  if (row >= 1 && row < kIgnoredRow)
+  if (row >= 1 && row < kIgnoredRow) {
     ApplyRow(m, row, tk);
+    return true;
+  }
+  return !LeftUnread(row, tk);
 }
 
 void ParseLine(std::string_view line) {

@@ -13,8 +13,8 @@ namespace JwwGaibu {
 
 struct TModel;
 
-// ParseLine into the given model.
-void ParseLine(TModel& m, std::string_view line);
+// ParseLine into the given model; false for a line it leaves unread (LeftUnread).
+bool ParseLine(TModel& m, std::string_view line);
 
 // Splits a line into tokens; both the line and scratch (which receives token bytes when some
 // of the line's bytes are dropped) must outlive the result.
@@ -140,6 +140,10 @@ std::int32_t DispatchRow(const TTokens& tk);
 // that none takes.
 #define JWWGAIBU_COUNT_ROW(...) +1
 inline constexpr std::int32_t kRuleRows = 0 JWWGAIBU_COMMAND_ROWS(JWWGAIBU_COUNT_ROW);
+
+// True when DispatchRow gave row for a line that no row takes and that is not the "hd" or "hq"
+// head: a line the reader does not understand. Empty lines are row 0 and never unread.
+bool LeftUnread(std::int32_t row, const TTokens& tk);
 #undef JWWGAIBU_COUNT_ROW
 
 // Splits line into tk like Tokenize, token bytes that differ from the line's going to out, which

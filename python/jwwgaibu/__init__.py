@@ -22,11 +22,12 @@ import math
 import operator
 import os
 import sys
-from typing import Any, Callable, Dict, Iterator, List, Optional, Sequence, Tuple, Type, Union
+from typing import (Any, Callable, Dict, Iterator, List, NamedTuple, Optional, Sequence, Tuple,
+                    Type, Union)
 
 from . import _c
 
-__all__ = ["Drawing", "Entity", "Entities", "Kind", "JwwError", "MissingFileError",
+__all__ = ["Drawing", "Entity", "Entities", "Kind", "UnreadLines", "JwwError", "MissingFileError",
            "FolderError", "NotRegularFileError", "AccessError", "ReadError", "WriteError",
            "NumberTooLargeError", "BadArgumentError", "OutOfMemoryError", "KINDS", "ERROR_KINDS",
            "KEEP", "version", "set_thread_count", "exchange_file_beside_program",
@@ -62,6 +63,16 @@ SOLID2, SOLID3, SOLID4, SC, SE, SO, SG = list(Kind)[9:]
 #: Every kind of entity 1..15 by its lower-case name.
 KINDS: Dict[str, Kind] = {k.name.lower(): k for k in Kind if k is not Kind.NONE}
 _KIND_BY_NUMBER = tuple(Kind)
+
+class UnreadLines(NamedTuple):
+    """The lines of a read that no command took, empty lines and the "hd" and "hq" heads not
+    counted: how many, and the 1-based number and byte offset of the first (0 and 0 when there is
+    none). The reader goes on past them, so a read holding them raises nothing."""
+
+    count: int
+    line: int
+    byte_offset: int
+
 
 #: What a failure was, by the status the library answered.
 ERROR_KINDS: Dict[int, str] = {1: "missing", 2: "not a regular file", 3: "read error",
@@ -678,6 +689,14 @@ class Drawing:
         handle = self._live()
         self._forget()
         _check(_c.lib.jww_read_buffer(handle, data, len(data)), handle)
+
+    @property
+    def unread_lines(self) -> UnreadLines:
+        """The lines the last read left unread, however it ended; all 0 before any read."""
+        out = _c.Unread()
+        handle = self._live()
+        _check(_c.lib.jww_unread_lines(handle, ctypes.byref(out)), handle)
+        return UnreadLines(out.count, out.line, out.byte_offset)
 
     @staticmethod
     def _overrides(overrides: Dict[str, Any]) -> Any:

@@ -77,6 +77,11 @@ class Error(ctypes.Structure):
                 ("system_error", i32), ("message", ctypes.c_char_p)]
 
 
+class Unread(ctypes.Structure):
+    _fields_ = [("count", ctypes.c_int64), ("line", ctypes.c_int64),
+                ("byte_offset", ctypes.c_int64)]
+
+
 # The record struct of each kind 1..15.
 RECORDS = {1: Line, 2: Circle, 3: Arc, 4: Text, 5: Point, 6: Marker, 7: Dim, 8: Block,
            9: Solid2, 10: Solid3, 11: Solid4, 12: Sc, 13: Sc, 14: So, 15: So}
@@ -139,6 +144,7 @@ _SIGNATURES = {
     "jww_last_error": [_P, ctypes.POINTER(Error)],
     "jww_read_file": [_P, ctypes.c_char_p],
     "jww_read_buffer": [_P, ctypes.c_char_p, ctypes.c_size_t],
+    "jww_unread_lines": [_P, ctypes.POINTER(Unread)],
     "jww_overrides_keep": [ctypes.POINTER(Overrides)],
     "jww_write_file": [_P, ctypes.c_char_p, ctypes.POINTER(Overrides)],
     "jww_write_buffer": [_P, ctypes.POINTER(Overrides), ctypes.POINTER(Bytes)],

@@ -46,9 +46,11 @@ protected:
     return {r.Result, ModelText::Dump(), r};
   }
 
-  // Every thread count and chunk size gives what the line-by-line reader gives.
+  // Every thread count and chunk size gives what the line-by-line reader gives, and the lines
+  // left unread that one thread in turn counts.
   void ExpectSameEverywhere(const std::string& bytes) {
     const TOutcome want = LineByLine(bytes);
+    const TUnreadLines unread = Chunked(bytes, 1, 0).Detail.Unread;
     for (const std::int32_t threads : {1, 2, 4, 7}) {
       for (const std::size_t chunk :
            {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{4096}}) {
@@ -56,6 +58,9 @@ protected:
         const TOutcome got = Chunked(bytes, threads, chunk);
         EXPECT_EQ(got.Result, want.Result);
         ASSERT_EQ(got.Model, want.Model);
+        EXPECT_TRUE(got.Detail.Unread == unread)
+            << got.Detail.Unread.Count << " unread from line " << got.Detail.Unread.Line
+            << ", want " << unread.Count << " from line " << unread.Line;
       }
     }
   }

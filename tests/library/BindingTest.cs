@@ -78,6 +78,43 @@ static class BindingTest
               "a write into a missing folder: " + Describe(write));
     }
 
+    // A read reports the lines no command took; bytes of no exchange file read without an
+    // exception and say so, from a file as from memory.
+    static void Unread(string dir)
+    {
+        var rows = new[] {
+            new { Bytes = "", Count = 0L, Line = 0L, At = 0L },
+            new { Bytes = "hd\r\n\r\nci 0 0 1\r\nhq\r\n", Count = 0L, Line = 0L, At = 0L },
+            new { Bytes = "ci 0 0 1\r\nzz\r\nPT 1 2\r\n", Count = 2L, Line = 2L, At = 10L },
+        };
+        foreach (var row in rows) {
+            using (var d = new Drawing()) {
+                Check(d.UnreadLines.Count == 0, "unread before a read: " + d.UnreadLines.Count);
+                d.ReadBytes(Bytes(row.Bytes));
+                UnreadLines u = d.UnreadLines;
+                Check(u.Count == row.Count && u.Line == row.Line && u.ByteOffset == row.At,
+                      "unread of \"" + row.Bytes + "\": " + u.Count + " from line " + u.Line +
+                          " at " + u.ByteOffset);
+            }
+        }
+        var noise = new byte[1 << 22];
+        new Random(7).NextBytes(noise);
+        string path = Path.Combine(dir, "noise");
+        File.WriteAllBytes(path, noise);
+        using (var d = new Drawing()) {
+            d.ReadBytes(noise);
+            UnreadLines fromMemory = d.UnreadLines;
+            d.Read(path);
+            UnreadLines fromFile = d.UnreadLines;
+            Check(fromMemory.Count > 0 && fromMemory.Line >= 1 &&
+                      fromFile.Count == fromMemory.Count && fromFile.Line == fromMemory.Line &&
+                      fromFile.ByteOffset == fromMemory.ByteOffset,
+                  "random bytes: " + fromMemory.Count + " unread from line " + fromMemory.Line +
+                      ", from a file " + fromFile.Count);
+        }
+        File.Delete(path);
+    }
+
     class Refusal
     {
         public readonly string What, Message;
@@ -175,6 +212,7 @@ static class BindingTest
             () => d.Set(Kind.Circle, 0, new Circle()), () => d.Append(Kind.Circle, new Circle()),
             () => d.Remove(Kind.Circle, 0), () => d.Order().ToList(), () => { var h = d.Header; },
             () => d.SetHp(1, new Hp()), () => order.MoveNext(),
+            () => { var u = d.UnreadLines; },
         };
         for (int i = 0; i < calls.Length; ++i) {
             Exception e = Thrown(calls[i]);
@@ -232,6 +270,7 @@ static class BindingTest
     static int Main(string[] args)
     {
         ReadFailures(args[0]);
+        Unread(args[0]);
         Refusals();
         Disposed();
         KindsAndSequences();

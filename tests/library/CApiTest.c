@@ -269,6 +269,48 @@ static void ErrorFields(void) {
   jww_destroy(d);
 }
 
+/* Bytes of no exchange file (a program's, random ones) read as a drawing with JWW_OK; the lines
+ * no command took say so, from a file as from memory, and a later read replaces the figures. */
+static void UnreadLines(void) {
+  enum { kSize = 1 << 22 }; /* large enough to be read on several threads */
+  static char noise[kSize];
+  char path[512];
+  jww_drawing* d = NULL;
+  jww_unread u = {-1, -1, -1}, fromFile = {-1, -1, -1};
+  uint32_t x = 12345u;
+  size_t i;
+  for (i = 0; i < kSize; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise[i] = (char)(x >> 24);
+  }
+  jww_create(&d);
+  CHECK(jww_unread_lines(d, &u) == JWW_OK && u.count == 0 && u.line == 0 && u.byte_offset == 0,
+        "a drawing never read: %lld", (long long)u.count);
+  CHECK(jww_read_buffer(d, noise, kSize) == JWW_OK, "random bytes read");
+  CHECK(jww_unread_lines(d, &u) == JWW_OK && u.count > 0 && u.line >= 1 && u.byte_offset >= 0,
+        "random bytes: %lld unread from line %lld", (long long)u.count, (long long)u.line);
+  PathIn(path, "noise");
+  {
+    FILE* f = fopen(path, "wb");
+    CHECK(f != NULL && fwrite(noise, 1, kSize, f) == kSize && fclose(f) == 0, "noise written");
+  }
+  CHECK(jww_read_file(d, path) == JWW_OK, "random bytes read from a file");
+  CHECK(jww_unread_lines(d, &fromFile) == JWW_OK && fromFile.count == u.count &&
+            fromFile.line == u.line && fromFile.byte_offset == u.byte_offset,
+        "from a file: %lld unread from line %lld", (long long)fromFile.count,
+        (long long)fromFile.line);
+  CHECK(jww_read_buffer(d, "hd\r\n\r\nci 0 0 1\r\nzz\r\n", 20) == JWW_OK, "a small read");
+  CHECK(jww_unread_lines(d, &u) == JWW_OK && u.count == 1 && u.line == 4 && u.byte_offset == 16,
+        "one unread: %lld from line %lld at %lld", (long long)u.count, (long long)u.line,
+        (long long)u.byte_offset);
+  PathIn(path, "none");
+  CHECK(jww_read_file(d, path) == JWW_MISSING, "a missing file");
+  CHECK(jww_unread_lines(d, &u) == JWW_OK && u.count == 0 && u.line == 0, "nothing read");
+  CHECK(jww_unread_lines(NULL, &u) == JWW_BAD_ARGUMENT, "no drawing");
+  CHECK(jww_unread_lines(d, NULL) == JWW_BAD_ARGUMENT, "no result");
+  jww_destroy(d);
+}
+
 /* Every status has a text; none is null. */
 static void StatusTexts(void) {
   int32_t s;
@@ -406,6 +448,7 @@ int main(void) {
   ChangeAndWrite();
   ErrorFields();
   StatusTexts();
+  UnreadLines();
   Capacities();
   Overrides();
   WidePaths();

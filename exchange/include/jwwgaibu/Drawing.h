@@ -66,7 +66,8 @@ public:
   TDrawing(const TDrawing&) = delete;
   TDrawing& operator=(const TDrawing&) = delete;
 
-  // Replaces the drawing with the file at path (UTF-8); what came before a failure stays.
+  // Replaces the drawing with the file at path (UTF-8); what came before a failure stays. The
+  // outcome's Unread counts the lines no command took.
   TReadOutcome Read(std::string_view path);
   // Replaces the drawing with the lines of bytes, read as a file holding them would be.
   TReadOutcome ReadBytes(std::string_view bytes);

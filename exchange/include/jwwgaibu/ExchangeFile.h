@@ -17,7 +17,8 @@ bool ReadExchangeFile(std::string_view path);
 // ReadExchangeFile, telling a missing file from a read that did not finish.
 TReadResult ReadExchangeFileResult(std::string_view path);
 
-// ReadExchangeFileResult with the kind of failure and the line and byte where reading stopped.
+// ReadExchangeFileResult with the kind of failure, the line and byte where reading stopped, and
+// the lines no command took.
 TReadOutcome ReadExchangeFileOutcome(std::string_view path);
 
 // Replaces the file at path (UTF-8) with the output buffer ("hq" when empty); false on failure.

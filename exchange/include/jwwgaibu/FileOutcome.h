@@ -32,6 +32,30 @@ struct TFileIdentity {
   bool operator==(const TFileIdentity&) const = default;
 };
 
+// The lines of a read that no command took, empty lines and the "hd" and "hq" heads aside.
+struct TUnreadLines {
+  std::int64_t Count = 0;
+  std::int64_t Line = 0;       // 1-based number of the first of them; 0 when there is none
+  std::int64_t ByteOffset = 0; // offset in the file of the start of that line
+  bool operator==(const TUnreadLines&) const = default;
+  // Counts the line at number and offset, the first one noted staying the first.
+  void Note(std::int64_t number, std::int64_t offset) {
+    if (Count++ == 0) {
+      Line = number;
+      ByteOffset = offset;
+    }
+  }
+  // Adds the lines of a later part of the file whose own numbers and offsets start after lines
+  // lines and at offset.
+  void Add(const TUnreadLines& later, std::int64_t lines, std::int64_t offset) {
+    if (later.Count > 0 && Count == 0) {
+      Line = lines + later.Line;
+      ByteOffset = offset + later.ByteOffset;
+    }
+    Count += later.Count;
+  }
+};
+
 // How a read ended, and where it stopped when it did not finish.
 struct TReadOutcome {
   TReadResult Result = TReadResult::Complete;
@@ -40,6 +64,7 @@ struct TReadOutcome {
   std::int64_t ByteOffset = 0; // offset in the file of the start of that line
   int SystemError = 0;         // errno (POSIX) or GetLastError (Windows) of a failed call, or 0
   TFileIdentity File;          // the file read; none when nothing was
+  TUnreadLines Unread;         // the lines read that no command took
 };
 
 } // namespace JwwGaibu

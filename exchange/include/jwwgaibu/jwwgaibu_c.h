@@ -87,6 +87,14 @@ typedef struct jww_error {
   const char* message;  /* UTF-8, valid until the next call on the same drawing */
 } jww_error;
 
+/* The lines of a read that no command took: empty lines and the "hd" and "hq" heads are not
+ * counted. The reader goes on past them; a read holding such lines still returns JWW_OK. */
+typedef struct jww_unread {
+  int64_t count;       /* how many */
+  int64_t line;        /* 1-based number of the first of them; 0 when there is none */
+  int64_t byte_offset; /* offset of the start of that line */
+} jww_unread;
+
 /* The overrides of the writer: a field left at JWW_KEEP keeps each entity's own value. */
 #define JWW_KEEP (-1)
 typedef struct jww_overrides {
@@ -259,6 +267,9 @@ JWW_API int32_t JWW_CALL jww_read_file(jww_drawing* drawing, const char* path);
 JWW_API int32_t JWW_CALL jww_read_file_w(jww_drawing* drawing, const wchar_t* path);
 /* Replaces the drawing with size bytes of memory, read as a file holding them would be. */
 JWW_API int32_t JWW_CALL jww_read_buffer(jww_drawing* drawing, const void* bytes, size_t size);
+/* The lines the drawing's last read left unread, however it ended (since 1.2); all 0 for a
+ * drawing never read. */
+JWW_API int32_t JWW_CALL jww_unread_lines(const jww_drawing* drawing, jww_unread* out);
 
 /* Fills overrides with JWW_KEEP, RgbColor 0: the whole drawing as it is. */
 JWW_API int32_t JWW_CALL jww_overrides_keep(jww_overrides* overrides);

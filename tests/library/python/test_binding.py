@@ -3,6 +3,7 @@ str or as the bytes that do not decode, entities changed in place, the library f
 is looked for, and the example transform."""
 
 import os
+import random
 import shutil
 import subprocess
 import sys
@@ -26,6 +27,34 @@ def test_a_read_that_stops_raises_with_its_line(data, kind, line, byte_offset):
         d.read_bytes(data)
     assert (e.value.kind, e.value.line, e.value.byte_offset) == (kind, line, byte_offset)
     assert str(line) in str(e.value)
+
+
+@pytest.mark.parametrize("data, unread", [
+    (b"", (0, 0, 0)),
+    (b"hd\r\n\r\nci 0 0 1\r\nhq\r\n", (0, 0, 0)),
+    (b"ci 0 0 1\r\nzz\r\nPT 1 2\r\n", (2, 2, 10)),
+])
+def test_a_read_reports_the_lines_no_command_took(data, unread):
+    d = jwwgaibu.Drawing()
+    assert d.unread_lines == (0, 0, 0)
+    d.read_bytes(data)
+    assert d.unread_lines == unread
+    assert d.unread_lines.byte_offset == unread[2]
+
+
+def test_random_bytes_read_without_error_and_say_they_were_not_understood(tmp_path):
+    noise = random.Random(7).randbytes(1 << 22)
+    d = jwwgaibu.Drawing()
+    d.read_bytes(noise)
+    got = d.unread_lines
+    assert got.count > 0 and got.line >= 1
+    path = tmp_path / "noise"
+    path.write_bytes(noise)
+    d.read(path)
+    assert d.unread_lines == got
+    with pytest.raises(jwwgaibu.MissingFileError):
+        d.read(tmp_path / "none")
+    assert d.unread_lines == (0, 0, 0)
 
 
 @pytest.mark.parametrize("make, kind", [
