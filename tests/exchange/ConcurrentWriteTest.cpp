@@ -1,17 +1,20 @@
 // Writes of many drawings at once, each on a thread of its own, ended by a signal: nothing new is
 // left beside the files, and each file holds one of its drawings whole.
 #include "Drawing.h"
+#include "ExchangeFile.h"
 #include "FileIo.h"
 #include "TempDir.h"
 #include "Threads.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <poll.h>
 #include <string>
@@ -53,16 +56,51 @@ void PrepareDrawings(TTarget& target) {
   }
 }
 
+// Calls back at every caption of the pass, which comes every hundred entities.
+class TAtCaption final : public TStatusControl {
+public:
+  explicit TAtCaption(std::function<void()> hook) : Hook_(std::move(hook)) {}
+  void SetCaptionNow(std::string_view) override { Hook_(); }
+
+private:
+  std::function<void()> Hook_;
+};
+
 // In a child: every target written over and over, each from a thread of its own, alternating its
-// two drawings; the pipe gets a byte for each first write that went through, and 'F' for a failed
-// write. Ends only by a signal.
-[[noreturn]] void WriteForever(std::vector<std::unique_ptr<TTarget>>& targets, int pipe) {
+// two drawings; the pipe gets 'x' for each first write that went through and 'F' for a failed
+// write. With park, once every writer has written once, each stops for good in the middle of its
+// third write, its new file made, and says 'p'; those left without a slot wait for one. Ends only
+// by a signal.
+[[noreturn]] void WriteForever(std::vector<std::unique_ptr<TTarget>>& targets, int pipe,
+                               bool park) {
   SetThreadCount(1);
   std::vector<std::thread> writers;
+  std::atomic<std::size_t> firstWritten{0};
   for (auto& target : targets)
-    writers.emplace_back([&target, pipe] {
+    writers.emplace_back([&target, &firstWritten, &targets, pipe, park] {
       for (int i = 0;; ++i) {
-        const bool written = target->Drawing[i % 2].Write(target->Path);
+        TDrawing& drawing = target->Drawing[i % 2];
+        bool written = false;
+        if (park && i == 2) {
+          // the slots go to those who stop only once every writer has had one
+          while (firstWritten.load() < targets.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          TAtCaption stop([pipe] {
+            (void)::write(pipe, "p", 1);
+            for (;;)
+              ::pause();
+          });
+          written = drawing.Use([&] {
+            ResetOutputState();
+            DiscardOutput();
+            OutLine("hd");
+            return WriteAllToExchangeFile(target->Path, TOverrides{}, &stop);
+          });
+        } else {
+          written = drawing.Write(target->Path);
+        }
+        if (i == 0 && written)
+          firstWritten.fetch_add(1);
         if (i == 0 || !written)
           (void)::write(pipe, written ? "x" : "F", 1);
         if (!written)
@@ -107,18 +145,21 @@ int WaitUntil(pid_t child, TClock::time_point deadline) {
 }
 
 // More writers than the handler has slots for, so that some wait for one, and two of them with
-// files that are rewritten in place. The signal comes after every writer has written once, at a
-// few moments after that.
+// files that are rewritten in place. The signal comes after every writer has written once: at a
+// few moments while they go on, or once every slot holds a writer stopped in the middle.
 TEST(WriteOnManyThreads, EndingSignalLeavesNoNewFileAndEveryFileWhole) {
   constexpr int kWriters = FileIo::kEndingSlots + 4, kInPlace = 2;
   struct Case {
     int Signal;
     int DelayMs;
+    bool Park = false;
   };
-  const Case cases[] = {{SIGTERM, 0}, {SIGINT, 2}, {SIGHUP, 7}, {SIGUSR1, 15}, {SIGTERM, 40}};
+  const Case cases[] = {{SIGTERM, 0},  {SIGINT, 2},        {SIGHUP, 7},      {SIGUSR1, 15},
+                        {SIGTERM, 40}, {SIGTERM, 0, true}, {SIGINT, 0, true}};
   SetThreadCount(1);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << strsignal(c.Signal) << " after " << c.DelayMs << " ms");
+    SCOPED_TRACE(testing::Message() << strsignal(c.Signal) << " after " << c.DelayMs << " ms"
+                                    << (c.Park ? ", every slot's writer stopped" : ""));
     TTempDir dir;
     std::vector<std::unique_ptr<TTarget>> targets;
     for (int k = 0; k < kWriters; ++k) {
@@ -138,15 +179,18 @@ TEST(WriteOnManyThreads, EndingSignalLeavesNoNewFileAndEveryFileWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       ::close(fds[0]);
-      WriteForever(targets, fds[1]);
+      WriteForever(targets, fds[1], c.Park);
     }
     ::close(fds[1]);
     const auto deadline = TClock::now() + std::chrono::seconds(20);
-    const std::string ready = ReadUntil(fds[0], kWriters, deadline);
-    EXPECT_EQ(ready, std::string(kWriters, 'x')) << "the writers' first writes";
+    std::string ready = ReadUntil(fds[0], kWriters + (c.Park ? FileIo::kEndingSlots : 0), deadline);
+    std::sort(ready.begin(), ready.end());
+    EXPECT_EQ(ready,
+              std::string(c.Park ? FileIo::kEndingSlots : 0, 'p') + std::string(kWriters, 'x'))
+        << "the writers' first writes, and those stopped";
     std::this_thread::sleep_for(std::chrono::milliseconds(c.DelayMs));
     ::kill(child, c.Signal);
-    const int status = WaitUntil(child, deadline);
+    const int status = WaitUntil(child, TClock::now() + std::chrono::seconds(10));
     ::close(fds[0]);
     ASSERT_NE(status, -1) << "the child did not end within the time-out";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << status;
