@@ -182,7 +182,7 @@ TEST(WriteOnManyThreads, EndingSignalLeavesNoNewFileAndEveryFileWhole) {
       WriteForever(targets, fds[1], c.Park);
     }
     ::close(fds[1]);
-    const auto deadline = TClock::now() + std::chrono::seconds(20);
+    const auto deadline = TClock::now() + std::chrono::seconds(15);
     std::string ready = ReadUntil(fds[0], kWriters + (c.Park ? FileIo::kEndingSlots : 0), deadline);
     std::sort(ready.begin(), ready.end());
     EXPECT_EQ(ready,
@@ -190,7 +190,7 @@ TEST(WriteOnManyThreads, EndingSignalLeavesNoNewFileAndEveryFileWhole) {
         << "the writers' first writes, and those stopped";
     std::this_thread::sleep_for(std::chrono::milliseconds(c.DelayMs));
     ::kill(child, c.Signal);
-    const int status = WaitUntil(child, TClock::now() + std::chrono::seconds(10));
+    const int status = WaitUntil(child, TClock::now() + std::chrono::seconds(5));
     ::close(fds[0]);
     ASSERT_NE(status, -1) << "the child did not end within the time-out";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << status;
