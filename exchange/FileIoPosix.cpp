@@ -354,11 +354,12 @@ TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& 
   // the group bits of a file with an access list are its mask, wider than the group's own.
   const mode_t mode = existed ? static_cast<mode_t>(like.Mode) : 0600;
   int fd = -1;
+  errno = EINTR; // refused once the program is ending
   {
     // Made before the handler of an ending signal looks for it, or not at all.
     const TWriteGuard guard;
-    fd = guard.Open() ? ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700)
-                      : (errno = EINTR, -1);
+    if (guard.Open())
+      fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700);
   }
   nameTaken = fd < 0 && errno == EEXIST;
   if (fd < 0)

@@ -223,8 +223,8 @@ public:
   void PrepareToEmpty(const TFile& file);
   // The same, and then the name removed too while it still names that file.
   void PrepareToEmpty(const TFile& file, const std::filesystem::path& name);
-  // Nothing to delete or empty any more. Once the program is ending it does not return: the
-  // handler may be at work on the file.
+  // Nothing to delete or empty any more. Where the handler has taken the file already, it does
+  // not return: the program ends once the handler is done with it.
   void Disarm();
   // Whether the program is ending on such a signal: its files are no longer to be touched.
   static bool Ending();

@@ -75,6 +75,7 @@ private:
                                bool park) {
   SetThreadCount(1);
   std::vector<std::thread> writers;
+  writers.reserve(targets.size());
   std::atomic<std::size_t> firstWritten{0};
   for (auto& target : targets)
     writers.emplace_back([&target, &firstWritten, &targets, pipe, park] {
