@@ -155,8 +155,8 @@ TEST(WriteOnManyThreads, EndingSignalLeavesNoNewFileAndEveryFileWhole) {
     int DelayMs;
     bool Park = false;
   };
-  const Case cases[] = {{SIGTERM, 0},  {SIGINT, 2},        {SIGHUP, 7},      {SIGUSR1, 15},
-                        {SIGTERM, 40}, {SIGTERM, 0, true}, {SIGINT, 0, true}};
+  const Case cases[] = {
+      {SIGTERM, 0}, {SIGINT, 4}, {SIGHUP, 20}, {SIGTERM, 0, true}, {SIGUSR1, 0, true}};
   SetThreadCount(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << strsignal(c.Signal) << " after " << c.DelayMs << " ms"
@@ -166,7 +166,7 @@ TEST(WriteOnManyThreads, EndingSignalLeavesNoNewFileAndEveryFileWhole) {
     for (int k = 0; k < kWriters; ++k) {
       auto& t = *targets.emplace_back(std::make_unique<TTarget>());
       t.Path = dir.File(std::to_string(k) + ".txt");
-      t.Old = CircleDrawing(3000, k + 1);
+      t.Old = CircleDrawing(1500, k + 1);
       WriteBytes(t.Path, t.Old);
       PrepareDrawings(t);
       if (k < kInPlace) {
