@@ -17,7 +17,6 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <string>
 
@@ -180,12 +179,16 @@ TWriteResult RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
   try {
     ok = body(file, true);
   } catch (const std::bad_alloc&) {
-    removeOnEnd.Disarm();
     file.Restart(); // empty: the caller writes "hq" into it
+    removeOnEnd.Disarm();
     throw;
   } catch (...) {
   }
   ok = ok && file.Sync();
+  if (!ok) { // emptied while an ending signal would empty it too, so that it never stays half
+    NoteWriteError();
+    file.Restart();
+  }
   removeOnEnd.Disarm(); // before the close, after which its number may name another file
   ok = ok && file.SyncAndClose();
   if (!ok)
@@ -212,13 +215,8 @@ TWriteResult RewriteInPlace(const FileIo::TWriteTarget& target, TBody& body,
 // and attributes, the file is rewritten in place instead, its head last. Only a regular file or
 // nothing at all is ever replaced; with read, only the file it names, or nothing where it names
 // none.
-// What removes a new file when a signal ends the process is the process's own, so one write at a
-// time replaces a file, whichever drawing it is of.
-std::mutex ReplacingLock;
-
 template <class TBody>
 TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdentity* read) {
-  const std::lock_guard<std::mutex> hold(ReplacingLock);
   WriteError = 0;
   const std::filesystem::path at = PathOf(path);
   const FileIo::TWriteTarget target = FileIo::FindWriteTarget(at);
@@ -269,11 +267,13 @@ TWriteResult WriteReplacing(std::string_view path, TBody body, const TFileIdenti
     throw;
   } catch (...) {
   }
+  if (!ok) { // gone before its slot is given up, whenever a signal ends the program
+    file.Close();
+    folder.Remove(fresh);
+  }
   removeOnEnd.Disarm();
-  if (ok || FileIo::TRemoveOnEnd::Ending())
+  if (ok || FileIo::TRemoveOnEnd::Ending()) // ending, the old file stays
     return ok ? TWriteResult::Written : TWriteResult::Failed;
-  file.Close();
-  folder.Remove(fresh);
   if (changed || !StillTheRead(at, read))
     return TWriteResult::NotTheRead;
   // What is left after a write that got under way is nothing, never a stale selection.

@@ -3,9 +3,13 @@
 
 #include "FileOutcome.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 
 namespace JwwGaibu::FileIo {
 
@@ -122,9 +126,90 @@ std::uint32_t ProcessId();
 // Whether no process with this number runs any more; false when it runs or cannot be told.
 bool ProcessEnded(std::uint32_t id);
 
+// How many writes at once the handler of an ending signal looks after; one more waits for a slot.
+constexpr int kEndingSlots = 16;
+
+// The files the handler of an ending signal deletes or empties, one slot per write under way. A
+// write owns its slot from its start to its end; the handler takes each armed slot with one
+// compare-exchange, without a lock or an allocation, and a slot it took is never handed on.
+template <class TChar, std::size_t MaxPath> class TEndingTable {
+public:
+  struct TSlot {
+    std::atomic<int> State{kFree};
+    TChar Path[MaxPath]; // the file to delete, or the name to remove once the file is emptied
+    bool HasPath = false;
+    std::intptr_t Handle = -1; // the open file to empty first, or -1
+  };
+
+  // A free slot, once one is; onFirst() runs first when no other write is under way, before any
+  // other write can begin.
+  template <class TOnFirst> int Claim(TOnFirst onFirst) {
+    std::unique_lock<std::mutex> hold(Lock_);
+    Freed_.wait(hold, [this] { return Owners_ < kEndingSlots; });
+    if (Owners_++ == 0)
+      onFirst();
+    for (int i = 0;; ++i) {
+      int free = kFree;
+      if (Slots_[i].State.compare_exchange_strong(free, kOwned))
+        return i;
+    }
+  }
+  // Gives the slot back; onLast() runs when no write is under way any more, before another one
+  // can begin.
+  template <class TOnLast> void Release(int slot, TOnLast onLast) {
+    {
+      const std::lock_guard<std::mutex> hold(Lock_);
+      Slots_[slot].State.store(kFree);
+      if (--Owners_ == 0)
+        onLast();
+    }
+    Freed_.notify_one();
+  }
+  // Arms the slot with path (size characters before the terminating one; none when null) and
+  // handle (-1 for none); a path too long to keep is left out. False when the handler has taken
+  // the slot.
+  bool Arm(int slot, const TChar* path, std::size_t size, std::intptr_t handle) {
+    if (!Disarm(slot))
+      return false;
+    TSlot& s = Slots_[slot];
+    s.HasPath = path != nullptr && size < MaxPath;
+    if (s.HasPath) {
+      std::copy(path, path + size, s.Path);
+      s.Path[size] = TChar();
+    }
+    s.Handle = handle;
+    if (s.HasPath || s.Handle != -1)
+      s.State.store(kArmed);
+    return true;
+  }
+  // Nothing to do in the slot any more; false when the handler has taken it, whose work on it may
+  // still be under way.
+  bool Disarm(int slot) {
+    int armed = kArmed;
+    return Slots_[slot].State.compare_exchange_strong(armed, kOwned) || armed == kOwned;
+  }
+  // Only in the handler: calls act(slot) for every armed slot, which no write touches after.
+  template <class TAct> void TakeEach(TAct act) {
+    for (TSlot& s : Slots_) {
+      int armed = kArmed;
+      if (s.State.compare_exchange_strong(armed, kTaken))
+        act(static_cast<const TSlot&>(s));
+    }
+  }
+
+private:
+  static constexpr int kFree = 0, kOwned = 1, kArmed = 2, kTaken = 3;
+  static_assert(std::atomic<int>::is_always_lock_free);
+  TSlot Slots_[kEndingSlots];
+  std::mutex Lock_;
+  std::condition_variable Freed_;
+  int Owners_ = 0;
+};
+
 // While it lives, the signals (POSIX) or console events (Windows) that end the program first
 // delete the file last prepared; a signal the program ignores stays ignored, and a file-size
-// limit fails a write instead of ending the program. One at a time.
+// limit fails a write instead of ending the program. Each write under way has one of its own; one
+// more than kEndingSlots waits until a write ends.
 class TRemoveOnEnd {
 public:
   TRemoveOnEnd();
@@ -138,10 +223,14 @@ public:
   void PrepareToEmpty(const TFile& file);
   // The same, and then the name removed too while it still names that file.
   void PrepareToEmpty(const TFile& file, const std::filesystem::path& name);
-  // Nothing to delete or empty any more.
+  // Nothing to delete or empty any more. Where the handler has taken the file already, it does
+  // not return: the program ends once the handler is done with it.
   void Disarm();
   // Whether the program is ending on such a signal: its files are no longer to be touched.
   static bool Ending();
+
+private:
+  int Slot_;
 };
 
 } // namespace JwwGaibu::FileIo

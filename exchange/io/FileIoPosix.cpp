@@ -1,5 +1,6 @@
 #include "io/FileIo.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -9,8 +10,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <pthread.h>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -224,8 +227,28 @@ bool OnPseudoFileSystem([[maybe_unused]] const std::filesystem::path& p) {
 #endif
 }
 
+// The umask, read without being changed where the system tells it: while it is set to 0 to be
+// read, a file another thread makes would be open to everyone.
 mode_t NewFileMode() {
-  // No other thread creates files while the exchange file is written.
+#ifdef __linux__
+  if (const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char text[4096]; // the line comes among the first few
+    const ssize_t got = ::read(fd, text, sizeof text);
+    ::close(fd);
+    const std::string_view status(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+    constexpr std::string_view kKey = "\nUmask:\t";
+    if (const std::size_t at = status.find(kKey); at != std::string_view::npos) {
+      mode_t mask = 0;
+      std::size_t i = at + kKey.size();
+      for (; i < status.size() && status[i] >= '0' && status[i] <= '7'; ++i)
+        mask = static_cast<mode_t>(mask * 8 + static_cast<mode_t>(status[i] - '0'));
+      if (i < status.size() && status[i] == '\n')
+        return 0666 & ~mask;
+    }
+  }
+#endif
+  static std::mutex lock;
+  const std::lock_guard<std::mutex> hold(lock);
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return 0666 & ~mask;
@@ -330,7 +353,14 @@ TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& 
   // The owner's bits alone until the owner, the attributes and the access list are the target's:
   // the group bits of a file with an access list are its mask, wider than the group's own.
   const mode_t mode = existed ? static_cast<mode_t>(like.Mode) : 0600;
-  const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700);
+  int fd = -1;
+  errno = EINTR; // refused once the program is ending
+  {
+    // Made before the handler of an ending signal looks for it, or not at all.
+    const TWriteGuard guard;
+    if (guard.Open())
+      fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0700);
+  }
   nameTaken = fd < 0 && errno == EEXIST;
   if (fd < 0)
     return {};
@@ -355,6 +385,12 @@ TFile CreateNew(const std::filesystem::path& p, const TWriteTarget& like, bool& 
 }
 
 TFile OpenInPlace(const TWriteTarget& target) {
+  // No file is emptied once the program is ending.
+  const TWriteGuard guard;
+  if (!guard.Open()) {
+    errno = EINTR;
+    return {};
+  }
   // Never a link swapped in since, and never waiting on a FIFO put there.
   const int fd = ::open(target.Path.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0)
@@ -412,34 +448,35 @@ bool ProcessEnded(std::uint32_t id) {
 
 namespace {
 
-char PreparedPath[PATH_MAX];
-std::atomic<bool> Armed{false};
-std::atomic<int> PreparedFd{-1};
-char EmptiedName[PATH_MAX];
-std::atomic<bool> NameArmed{false};
+TEndingTable<char, PATH_MAX> ToRemove;
 struct sigaction Previous[kSignalCount];
 bool Installed[kSignalCount];
 struct sigaction PreviousSizeLimit;
 bool SizeLimitIgnored = false;
 
-// Only what is safe in a signal handler: let every write under way end, empty a file rewritten in
-// place before its name goes, delete a new file, then end as the signal would have.
+// Only what is safe in a signal handler: let every write under way end, empty each file rewritten
+// in place before its name goes, delete each new file, then end as the signal would have.
 void RemoveAndEnd(int signal) {
   EndingNow.store(true);
-  // A write landing after the file is emptied would leave NUL bytes up to its offset.
+  // A write landing after the file is emptied would leave NUL bytes up to its offset, and a file
+  // made after the walk below would be left behind.
   const timespec pause{0, 100'000};
   while (Writers.load() != 0)
     ::nanosleep(&pause, nullptr);
-  if (Armed.load())
-    ::unlink(PreparedPath);
-  if (const int fd = PreparedFd.load(); fd >= 0) {
+  ToRemove.TakeEach([](const auto& slot) {
+    const int fd = static_cast<int>(slot.Handle);
+    if (fd < 0) {
+      if (slot.HasPath)
+        ::unlink(slot.Path);
+      return;
+    }
     ::ftruncate(fd, 0);
     struct stat open {
     }, named{};
-    if (NameArmed.load() && ::fstat(fd, &open) == 0 && ::stat(EmptiedName, &named) == 0 &&
+    if (slot.HasPath && ::fstat(fd, &open) == 0 && ::stat(slot.Path, &named) == 0 &&
         open.st_dev == named.st_dev && open.st_ino == named.st_ino)
-      ::unlink(EmptiedName);
-  }
+      ::unlink(slot.Path);
+  });
   // The handler was reset; the signal, held back while it ran, ends the program once let through.
   ::raise(signal);
   sigset_t self;
@@ -448,10 +485,12 @@ void RemoveAndEnd(int signal) {
   pthread_sigmask(SIG_UNBLOCK, &self, nullptr);
 }
 
-} // namespace
-
-TRemoveOnEnd::TRemoveOnEnd() {
-  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+void InstallHandlers() {
+  if (EndingNow.load()) { // the handler runs already: the signal it raises must end the program
+    std::fill(std::begin(Installed), std::end(Installed), false);
+    SizeLimitIgnored = false;
+    return;
+  }
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     struct sigaction now {};
     Installed[i] = ::sigaction(kEndingSignals[i], nullptr, &Previous[i]) == 0 &&
@@ -473,8 +512,7 @@ TRemoveOnEnd::TRemoveOnEnd() {
                      ::sigaction(SIGXFSZ, &ignore, nullptr) == 0;
 }
 
-TRemoveOnEnd::~TRemoveOnEnd() {
-  Disarm();
+void RestoreHandlers() {
   for (std::size_t i = 0; i < kSignalCount; ++i)
     if (Installed[i])
       ::sigaction(kEndingSignals[i], &Previous[i], nullptr);
@@ -482,34 +520,39 @@ TRemoveOnEnd::~TRemoveOnEnd() {
     ::sigaction(SIGXFSZ, &PreviousSizeLimit, nullptr);
 }
 
-void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
+} // namespace
+
+TRemoveOnEnd::TRemoveOnEnd() : Slot_(ToRemove.Claim(InstallHandlers)) {
+  static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+}
+
+TRemoveOnEnd::~TRemoveOnEnd() {
   Disarm();
+  ToRemove.Release(Slot_, RestoreHandlers);
+}
+
+void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
   const std::string& text = p.native();
-  if (text.size() >= sizeof PreparedPath)
-    return; // too long to keep: such a file is left behind
-  std::memcpy(PreparedPath, text.c_str(), text.size() + 1);
-  Armed.store(true);
+  if (!ToRemove.Arm(Slot_, text.c_str(), text.size(), -1))
+    Disarm(); // the handler has the file
 }
 
 void TRemoveOnEnd::PrepareToEmpty(const TFile& file) {
-  Disarm();
-  PreparedFd.store(Fd(file.Handle_));
+  if (!ToRemove.Arm(Slot_, nullptr, 0, file.Handle_))
+    Disarm();
 }
 
 void TRemoveOnEnd::PrepareToEmpty(const TFile& file, const std::filesystem::path& name) {
-  Disarm();
   const std::string& text = name.native();
-  if (text.size() < sizeof EmptiedName) { // a longer name is emptied and kept
-    std::memcpy(EmptiedName, text.c_str(), text.size() + 1);
-    NameArmed.store(true);
-  }
-  PreparedFd.store(Fd(file.Handle_));
+  if (!ToRemove.Arm(Slot_, text.c_str(), text.size(), file.Handle_))
+    Disarm();
 }
 
 void TRemoveOnEnd::Disarm() {
-  Armed.store(false);
-  PreparedFd.store(-1);
-  NameArmed.store(false);
+  // Taken by the handler, which ends the program once it is done with the file.
+  const timespec pause{1, 0};
+  while (!ToRemove.Disarm(Slot_))
+    ::nanosleep(&pause, nullptr);
 }
 
 bool TRemoveOnEnd::Ending() {

@@ -224,9 +224,7 @@ bool ProcessEnded(std::uint32_t id) {
 
 namespace {
 
-wchar_t PreparedPath[32768];
-std::atomic<bool> Armed{false};
-std::atomic<HANDLE> PreparedFile{nullptr};
+TEndingTable<wchar_t, 32768> ToRemove;
 std::atomic<bool> EndingNow{false};
 
 // Runs on a thread of its own when the console sends the event; the default handler after it
@@ -234,44 +232,50 @@ std::atomic<bool> EndingNow{false};
 BOOL WINAPI RemoveAndEnd(DWORD event) {
   if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
     EndingNow.store(true);
-    if (Armed.load())
-      ::DeleteFileW(PreparedPath);
-    if (const HANDLE file = PreparedFile.load(); file != nullptr) {
-      FILE_END_OF_FILE_INFO end{};
-      ::SetFileInformationByHandle(file, FileEndOfFileInfo, &end, sizeof end);
-    }
+    ToRemove.TakeEach([](const auto& slot) {
+      if (slot.Handle != -1) {
+        FILE_END_OF_FILE_INFO end{};
+        ::SetFileInformationByHandle(H(slot.Handle), FileEndOfFileInfo, &end, sizeof end);
+      } else if (slot.HasPath) {
+        ::DeleteFileW(slot.Path);
+      }
+    });
   }
   return FALSE;
 }
 
-} // namespace
-
-TRemoveOnEnd::TRemoveOnEnd() {
+void InstallHandler() {
   ::SetConsoleCtrlHandler(RemoveAndEnd, TRUE);
 }
 
-TRemoveOnEnd::~TRemoveOnEnd() {
-  Disarm();
+void RemoveHandler() {
   ::SetConsoleCtrlHandler(RemoveAndEnd, FALSE);
 }
 
-void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
+} // namespace
+
+TRemoveOnEnd::TRemoveOnEnd() : Slot_(ToRemove.Claim(InstallHandler)) {}
+
+TRemoveOnEnd::~TRemoveOnEnd() {
   Disarm();
+  ToRemove.Release(Slot_, RemoveHandler);
+}
+
+void TRemoveOnEnd::Prepare(const std::filesystem::path& p) {
   const std::wstring& text = p.native();
-  if (text.size() >= std::size(PreparedPath))
-    return;
-  std::wmemcpy(PreparedPath, text.c_str(), text.size() + 1);
-  Armed.store(true);
+  if (!ToRemove.Arm(Slot_, text.c_str(), text.size(), -1))
+    Disarm(); // the handler has the file
 }
 
 void TRemoveOnEnd::PrepareToEmpty(const TFile& file) {
-  Disarm();
-  PreparedFile.store(H(file.Handle_));
+  if (!ToRemove.Arm(Slot_, nullptr, 0, file.Handle_))
+    Disarm();
 }
 
 void TRemoveOnEnd::Disarm() {
-  Armed.store(false);
-  PreparedFile.store(nullptr);
+  // Taken by the handler, after which the program ends.
+  while (!ToRemove.Disarm(Slot_))
+    ::Sleep(1000);
 }
 
 bool TRemoveOnEnd::Ending() {
