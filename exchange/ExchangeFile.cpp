@@ -13,6 +13,7 @@
 #include "write/FileText.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +40,17 @@ void NoteWriteError() {
     WriteError = FileIo::LastError();
 }
 
+// A line as the file holds it: its bytes, then CR LF.
+template <const std::string_view& Line> constexpr auto FileLine() {
+  std::array<char, Line.size() + 2> bytes{};
+  std::copy(Line.begin(), Line.end(), bytes.begin());
+  bytes[Line.size()] = '\r';
+  bytes[Line.size() + 1] = '\n';
+  return bytes;
+}
+constexpr auto kHdBytes = FileLine<kHdLine>();
+constexpr auto kHqBytes = FileLine<kHqLine>();
+
 // Hands text to the file as it stands, block by block. With headLast, an "hd" head is written as
 // "hq" until Finish has put the rest on the disk: a file cut off before then never passes for a
 // result.
@@ -63,7 +75,7 @@ public:
   bool Finish() {
     // "hq" takes no block: it must still be written when a read has used up the memory.
     if (!Any_)
-      Write("hq\r\n");
+      Write(kStandIn);
     if (HeadLast_ && !Held_ && HeadSize_ < kHead.size()) // shorter than a head: as it is
       Ok_ = Ok_ && File_.Write(Head_, HeadSize_);
     if (Held_)
@@ -74,7 +86,8 @@ public:
   }
 
 private:
-  static constexpr std::string_view kHead = "hd\r\n", kStandIn = "hq\r\n";
+  static constexpr std::string_view kHead{kHdBytes.data(), kHdBytes.size()};
+  static constexpr std::string_view kStandIn{kHqBytes.data(), kHqBytes.size()};
 
   void Write(std::string_view bytes) {
     if (HeadLast_ && HeadSize_ < kHead.size()) {

@@ -2,9 +2,9 @@
 // left beside the files, and each file holds one of its drawings whole.
 #include "Drawing.h"
 #include "ExchangeFile.h"
-#include "FileIo.h"
 #include "TempDir.h"
-#include "Threads.h"
+#include "io/FileIo.h"
+#include "threads/Threads.h"
 
 #include <gtest/gtest.h>
 
