@@ -10,14 +10,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 using namespace PimoroBench;
@@ -34,8 +39,8 @@ struct TSize {
 constexpr TSize kSizes[] = {{1000, 15}, {100000, 5}, {1000000, 5}, {5000000, 5}};
 
 // The substitution a user could script instead of the tool, and the plain copy as the floor.
-constexpr std::string_view kAwk =
-    R"(awk 'BEGIN{print "hd"} $1=="pt" && NF==3 {printf "pt %s %s 1 0 -3\r\n",$2,$3; next} {print}')";
+constexpr const char* kAwkProgram =
+    R"(BEGIN{print "hd"} $1=="pt" && NF==3 {printf "pt %s %s 1 0 -3\r\n",$2,$3; next} {print})";
 
 std::string Quote(const std::string& s) {
   std::string q = "'";
@@ -103,17 +108,65 @@ TRun RunChild(const std::string& self, const std::string& in, const std::string&
   return r;
 }
 
-double TimeShell(const std::string& cmd) {
+// The seconds from the start of the command to its end, the whole process: no shell between,
+// its standard output into the file out (or left as it is), PIMORO_THREADS set to threads (or
+// unset at 0).
+double TimeProcess(const std::vector<std::string>& args, const std::string& out, int threads) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e)
+    if (!std::string_view(*e).starts_with("PIMORO_THREADS="))
+      env.emplace_back(*e);
+  if (threads > 0)
+    env.push_back("PIMORO_THREADS=" + std::to_string(threads));
+  const auto pointers = [](std::vector<std::string>& strings) {
+    std::vector<char*> p;
+    for (std::string& s : strings)
+      p.push_back(s.data());
+    p.push_back(nullptr);
+    return p;
+  };
+  std::vector<std::string> argv = args;
+  const std::vector<char*> argp = pointers(argv), envp = pointers(env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!out.empty())
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const auto start = std::chrono::steady_clock::now();
-  if (std::system(cmd.c_str()) != 0)
-    throw std::runtime_error("failed: " + cmd);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  pid_t pid = 0;
+  const int failed = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
+  int status = 0;
+  if (failed == 0)
+    waitpid(pid, &status, 0);
+  const auto end = std::chrono::steady_clock::now();
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("failed: " + args[0]);
+  return std::chrono::duration<double>(end - start).count();
 }
 
-double BestShell(const std::string& cmd, int runs) {
+double BestProcess(const std::vector<std::string>& args, const std::string& out, int runs) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i)
-    best = std::min(best, TimeShell(cmd));
+    best = std::min(best, TimeProcess(args, out, 0));
+  return best;
+}
+
+// "program", or "program 2" when there are several.
+std::string ProgramName(std::size_t k, std::size_t count) {
+  return count > 1 ? "program " + std::to_string(k + 1) : "program";
+}
+
+// The best of runs whole runs of the program's command line on a fresh copy of in each time
+// (the copy not timed), as the CAD program would start it.
+double BestProgram(const std::string& program, const std::string& in, const std::string& work,
+                   int threads, int runs) {
+  double best = 1e300;
+  for (int i = 0; i < runs; ++i) {
+    fs::copy_file(in, work, fs::copy_options::overwrite_existing);
+    best = std::min(
+        best, TimeProcess({program, "--shape", "3", "--scale", "1", "--file", work}, "", threads));
+  }
   return best;
 }
 
@@ -164,6 +217,7 @@ struct TRow {
   std::int64_t Entities = 0;
   std::int64_t Bytes = 0;
   std::vector<TRun> ByThreads;
+  std::vector<std::vector<double>> Programs; // whole runs of each program, by thread count
   double Awk = 0;
   double Cat = 0;
 };
@@ -199,6 +253,16 @@ void PrintRow(const TRow& row, const std::vector<int>& threads, std::int64_t out
   line("ns/entity", [&](const TRun& r) {
     return r.Phases.Total() * 1e9 / static_cast<double>(r.Phases.Entities);
   });
+  for (std::size_t k = 0; k < row.Programs.size(); ++k) {
+    const auto program = [&](const char* what, auto value) {
+      std::printf("  %-12s", (ProgramName(k, row.Programs.size()) + what).c_str());
+      for (const double s : row.Programs[k])
+        std::printf(" %10.4f", value(s));
+      std::printf("\n");
+    };
+    program(" s", [](double s) { return s; });
+    program(" / awk", [&](double s) { return s / row.Awk; });
+  }
   line("cpu s", [](const TRun& r) { return r.CpuSeconds; });
   line("peak MiB", [](const TRun& r) { return static_cast<double>(r.PeakKiB) / 1024.0; });
   line("peak / input", [&](const TRun& r) {
@@ -222,7 +286,7 @@ TTwoDrawings TwoDrawingsOf(const fs::path& dir, std::int64_t entities) {
   return two;
 }
 
-int Sweep() {
+int Sweep(const std::vector<std::string>& programs) {
   const std::string self = SelfPath();
   std::string tmpl = (fs::temp_directory_path() / "pimoro-bench.XXXXXX").string();
   if (mkdtemp(tmpl.data()) == nullptr)
@@ -242,6 +306,10 @@ int Sweep() {
     if (t > threads.back())
       threads.push_back(t);
   threads.push_back(0); // the count the library picks by size, on all cores
+  for (std::size_t k = 0; k < programs.size(); ++k)
+    std::printf("%s: %s --shape 3 --scale 1 --file FILE, the whole process\n",
+                ProgramName(k, programs.size()).c_str(), programs[k].c_str());
+  const std::vector<std::string> kNone;
   std::vector<TRow> rows;
   for (const TSize& size : kSizes) {
     const std::string in = (dir / "in.txt").string();
@@ -253,9 +321,14 @@ int Sweep() {
       row.ByThreads.push_back(BestRun(self, in, out, t, size.Runs));
     row.Entities = row.ByThreads.front().Phases.Entities;
     const std::string other = (dir / "other.txt").string();
-    const int shellRuns = size.Runs;
-    row.Awk = BestShell(std::string(kAwk) + " " + Quote(in) + " > " + Quote(other), shellRuns);
-    row.Cat = BestShell("cat " + Quote(in) + " > " + Quote(other), shellRuns);
+    // The largest file says nothing more of the program's start and end, and copies take long.
+    for (const std::string& program : size.Entities <= 1000000 ? programs : kNone) {
+      row.Programs.emplace_back();
+      for (const int t : threads)
+        row.Programs.back().push_back(BestProgram(program, in, other, t, size.Runs));
+    }
+    row.Awk = BestProcess({"awk", kAwkProgram, in}, other, size.Runs);
+    row.Cat = BestProcess({"cat", in}, other, size.Runs);
     PrintRow(row, threads, row.ByThreads.front().Phases.OutLines);
     rows.push_back(row);
   }
@@ -301,6 +374,20 @@ int Sweep() {
   if (threads.size() > 3)
     budget("1e6, CPU time at " + name(1) + " / at 1 thread",
            million.ByThreads[1].CpuSeconds / million.ByThreads[0].CpuSeconds, 1.15);
+  // The program's command line, start and end of its process included, where the targets meet
+  // the user.
+  for (std::size_t k = 0; k < programs.size(); ++k) {
+    const std::string which = ProgramName(k, programs.size());
+    const auto whole = [&](const TRow& row, std::size_t column) {
+      return row.Programs[k][column] / row.Awk;
+    };
+    budget("1e6, " + which + ", " + name(all) + " / awk", whole(million, all), 0.25);
+    budget("1e6, " + which + ", " + name(bySize) + " / awk", whole(million, bySize), 0.25);
+    if (threads.size() > 3)
+      budget("1e6, " + which + ", " + name(1) + " / awk", whole(million, 1), 0.45);
+    budget("1e6, " + which + ", 1 thread / awk", whole(million, 0), 1.1);
+    budget("1e5, " + which + ", " + name(bySize) + " / awk", whole(rows[1], bySize), 0.5);
+  }
   budget("peak / input, 1e6 and 5e6, any threads", peak, 2.2);
   for (std::size_t column = 0; column < threads.size(); ++column)
     budget("ns/entity, 1e5 to 5e6, " + name(column) + ": highest / lowest", flatness(column), 1.2);
@@ -344,7 +431,8 @@ int MeasureOne(const std::string& in) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: pimoro_bench                       sweep of generated files\n"
+  std::fprintf(stderr, "usage: pimoro_bench [--program PIMORO]... sweep of generated files, with\n"
+                       "                                          each PIMORO's whole run too\n"
                        "       pimoro_bench FILE                  measure one exchange file\n"
                        "       pimoro_bench --generate FILE N     write a generated file\n"
                        "       pimoro_bench --two-drawings A B    two drawings side by side\n"
@@ -358,8 +446,11 @@ int Usage() {
 int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty())
-      return Sweep();
+    std::vector<std::string> programs;
+    for (std::size_t i = 0; i + 1 < args.size() && args[i] == "--program"; i += 2)
+      programs.push_back(args[i + 1]);
+    if (args.size() == 2 * programs.size())
+      return Sweep(programs);
     if (args.size() == 1 && !args[0].starts_with("--"))
       return MeasureOne(args[0]);
     if (args.size() == 3 && args[0] == "--measure") {
