@@ -157,13 +157,23 @@ std::string ProgramName(std::size_t k, std::size_t count) {
   return count > 1 ? "program " + std::to_string(k + 1) : "program";
 }
 
+// A copy of from at to, on the disk: a sync of the program's own file would else wait for the
+// copy's bytes too, which the file system writes first.
+void CopyToDisk(const std::string& from, const std::string& to) {
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+  const int fd = open(to.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fsync(fd) != 0)
+    throw std::runtime_error("cannot put " + to + " on the disk");
+  close(fd);
+}
+
 // The best of runs whole runs of the program's command line on a fresh copy of in each time
 // (the copy not timed), as the CAD program would start it.
 double BestProgram(const std::string& program, const std::string& in, const std::string& work,
                    int threads, int runs) {
   double best = 1e300;
   for (int i = 0; i < runs; ++i) {
-    fs::copy_file(in, work, fs::copy_options::overwrite_existing);
+    CopyToDisk(in, work);
     best = std::min(
         best, TimeProcess({program, "--shape", "3", "--scale", "1", "--file", work}, "", threads));
   }
