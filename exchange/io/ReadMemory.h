@@ -13,9 +13,6 @@
 
 namespace JwwGaibu::ReadMemory {
 
-// Asks for large pages behind the bytes: a read that fills them then faults far less often.
-void AdviseLargePages(void* data, std::size_t bytes);
-
 // A regular file opened for reading at any offset, by any number of threads at once.
 class TReadFile {
 public:
