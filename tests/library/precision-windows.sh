@@ -19,7 +19,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-"$triple-gcc" -std=c99 -Wall -Wextra -pedantic -Werror -I"$build/include" -I"$build/generated" \
+"$triple-gcc" -std=c99 -Wall -Wextra -pedantic -Werror -I"$root/exchange/include" -I"$build/generated" \
   "$root/tests/library/PrecisionTest.c" -o "$work/precision_test.exe" \
   "$build/exchange/jwwgaibu.lib" -static-libgcc || fail "the test does not build for $triple"
 cp "$build/exchange/jwwgaibu.dll" "$work/"
