@@ -2,6 +2,7 @@
 // left beside the files, and each file holds one of its drawings whole.
 #include "Drawing.h"
 #include "ExchangeFile.h"
+#include "PassRecorder.h"
 #include "TempDir.h"
 #include "io/FileIo.h"
 #include "threads/Threads.h"
@@ -56,15 +57,7 @@ void PrepareDrawings(TTarget& target) {
   }
 }
 
-// Calls back at every caption of the pass, which comes every hundred entities.
-class TAtCaption final : public TStatusControl {
-public:
-  explicit TAtCaption(std::function<void()> hook) : Hook_(std::move(hook)) {}
-  void SetCaptionNow(std::string_view) override { Hook_(); }
-
-private:
-  std::function<void()> Hook_;
-};
+using PassRecorder::TAtCaption;
 
 // In a child: every target written over and over, each from a thread of its own, alternating its
 // two drawings; the pipe gets 'x' for each first write that went through and 'F' for a failed

@@ -1,5 +1,6 @@
 #include "ExchangeFileDetail.h"
 #include "JwwGaibu.h"
+#include "PassRecorder.h"
 #include "TempDir.h"
 #include "io/FileIo.h"
 #include "threads/Threads.h"
@@ -598,15 +599,7 @@ TEST(WriteExchangeFile, LinksToWhatIsNotAFile) {
   }
 }
 
-// Calls back at every caption of the pass, which comes every hundred entities.
-class TAtCaption final : public TStatusControl {
-public:
-  explicit TAtCaption(std::function<void()> hook) : Hook_(std::move(hook)) {}
-  void SetCaptionNow(std::string_view) override { Hook_(); }
-
-private:
-  std::function<void()> Hook_;
-};
+using PassRecorder::TAtCaption;
 
 // Reads a drawing of many circles from the file at path, as the program does before OK.
 void ReadCircles(const std::string& path, int count = 1000) {

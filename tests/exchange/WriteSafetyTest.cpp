@@ -2,6 +2,7 @@
 // one read, and what the replace keeps of the old file.
 #include "ExchangeFile.h"
 #include "JwwGaibu.h"
+#include "PassRecorder.h"
 #include "TempDir.h"
 #include "threads/Threads.h"
 
@@ -54,15 +55,7 @@ std::string BufferResult(int count) {
   return file;
 }
 
-// Calls back at every caption of the pass, which comes every hundred entities.
-class TAtCaption final : public TStatusControl {
-public:
-  explicit TAtCaption(std::function<void()> hook) : Hook_(std::move(hook)) {}
-  void SetCaptionNow(std::string_view) override { Hook_(); }
-
-private:
-  std::function<void()> Hook_;
-};
+using PassRecorder::TAtCaption;
 
 // Reads count circles from the file at path, as the program does before OK; the identity found.
 TFileIdentity ReadCircles(const std::string& path, int count) {

@@ -5,8 +5,10 @@
 #include "Writer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace PassRecorder {
 
@@ -47,6 +49,16 @@ private:
 
   std::int32_t EscapeAt_ = 0;
   std::int32_t Probes_ = 0;
+};
+
+// Calls back at every caption of the pass, which comes every hundred entities.
+class TAtCaption final : public JwwGaibu::TStatusControl {
+public:
+  explicit TAtCaption(std::function<void()> hook) : Hook_(std::move(hook)) {}
+  void SetCaptionNow(std::string_view) override { Hook_(); }
+
+private:
+  std::function<void()> Hook_;
 };
 
 } // namespace PassRecorder
