@@ -1,6 +1,7 @@
 #include "read/ReadRoom.h"
 
 #include "Model.h"
+#include "io/ReadMemory.h"
 #include "model/ModelDetail.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, do
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
   try {
     array.reserve(BlockLength(std::max(need, std::min(whole, most))) + kBlockSlots);
+    ReadMemory::AdviseLargePages(array.data(), array.capacity() * sizeof(T));
   } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
   } catch (const std::length_error&) {
   }
