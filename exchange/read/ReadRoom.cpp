@@ -75,10 +75,11 @@ void ReserveForRest(TModel& m, std::uint64_t through, std::uint64_t total, std::
 namespace {
 
 // How far the workers back an array with memory ahead of the calling thread: the records of a few
-// chunks at the rate of the last, and at least one large page, in pieces large enough to be worth
+// chunks at the rate of the last, and at least half a large page (the large page the lead ends in
+// is backed whole, so that a longer lead only raises the peak), in pieces large enough to be worth
 // a worker's call.
 constexpr std::int64_t kPrefaultChunks = 8;
-constexpr std::size_t kPrefaultLeadBytes = 2 << 20;
+constexpr std::size_t kPrefaultLeadBytes = 1 << 20;
 constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
 
 template <class T>
