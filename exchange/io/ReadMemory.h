@@ -13,6 +13,10 @@
 
 namespace JwwGaibu::ReadMemory {
 
+// Asks for large pages behind the bytes, where the system gives them on advice: a worker's
+// prefault then backs them whole, where with small pages the first write still pays for each.
+void AdviseLargePages(void* data, std::size_t bytes);
+
 // A regular file opened for reading at any offset, by any number of threads at once.
 class TReadFile {
 public:

@@ -15,6 +15,9 @@ HANDLE H(std::intptr_t h) {
 
 } // namespace
 
+// Large pages are given only to a process that holds a privilege users lack.
+void AdviseLargePages(void*, std::size_t) {}
+
 void Prefault(void*, std::size_t) {}
 
 bool CanPrefault() {

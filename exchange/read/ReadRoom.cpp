@@ -1,6 +1,7 @@
 #include "read/ReadRoom.h"
 
 #include "Model.h"
+#include "io/ReadMemory.h"
 #include "model/ModelDetail.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void ReserveFor(std::vector<T>& array, std::int32_t count, std::int64_t need, do
   // Whole blocks, as the block rule sizes the array, and the block the next record opens.
   try {
     array.reserve(BlockLength(std::max(need, std::min(whole, most))) + kBlockSlots);
+    ReadMemory::AdviseLargePages(array.data(), array.capacity() * sizeof(T));
   } catch (const std::bad_alloc&) { // no room that large: the block rule grows it as it fills
   } catch (const std::length_error&) {
   }
@@ -73,10 +75,11 @@ void ReserveForRest(TModel& m, std::uint64_t through, std::uint64_t total, std::
 namespace {
 
 // How far the workers back an array with memory ahead of the calling thread: the records of a few
-// chunks at the rate of the last, and at least one large page, in pieces large enough to be worth
+// chunks at the rate of the last, and at least half a large page (the large page the lead ends in
+// is backed whole, so that a longer lead only raises the peak), in pieces large enough to be worth
 // a worker's call.
 constexpr std::int64_t kPrefaultChunks = 8;
-constexpr std::size_t kPrefaultLeadBytes = 2 << 20;
+constexpr std::size_t kPrefaultLeadBytes = 1 << 20;
 constexpr std::size_t kPrefaultMinBytes = 64 * 1024;
 
 template <class T>
