@@ -14,7 +14,6 @@
 #include <exception>
 #include <new>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -32,7 +31,7 @@ std::atomic<std::size_t> FixedChunkBytes{0};
 
 // Hands every line of bytes, which start at start in the file, to sink up to a 0x1A line; before
 // lines were handed on before them. Returns the lines handed on, endMark telling whether the mark
-// stopped them. A sink that answers false for a line left unread has it noted in outcome.Unread.
+// stopped them. A line the sink answers false for, left unread, is noted in outcome.Unread.
 // What sink throws goes on, outcome's Line and ByteOffset at its line.
 template <class TSink>
 std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t before,
@@ -45,12 +44,8 @@ std::size_t SinkLines(std::string_view bytes, std::uint64_t start, std::int64_t 
       lineAt = at;
       ++index;
       char* w = clean;
-      if constexpr (std::is_same_v<std::invoke_result_t<const TSink&, std::string_view>, bool>) {
-        if (!sink(LineText(raw, w)))
-          outcome.Unread.Note(before + index, static_cast<std::int64_t>(start + at));
-      } else {
-        sink(LineText(raw, w));
-      }
+      if (!sink(LineText(raw, w)))
+        outcome.Unread.Note(before + index, static_cast<std::int64_t>(start + at));
     });
   } catch (...) {
     outcome.Line = before + index;
@@ -91,7 +86,12 @@ void ReadInTurnInto(TModel* m, const TLineSource& file, const TSink& sink, std::
 
 void ReadInTurn(const TLineSource& file, void (*sink)(std::string_view line),
                 std::size_t chunkBytes, TReadOutcome& outcome) {
-  ReadInTurnInto(nullptr, file, sink, chunkBytes, outcome);
+  // Lines handed to a caller's sink count as taken.
+  const auto taken = [sink](std::string_view line) {
+    sink(line);
+    return true;
+  };
+  ReadInTurnInto(nullptr, file, taken, chunkBytes, outcome);
 }
 
 void ReadInTurn(TModel& m, const TLineSource& file, std::size_t chunkBytes, TReadOutcome& outcome) {
